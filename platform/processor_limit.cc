@@ -1,0 +1,54 @@
+#include "platform/processor_limit.h"
+
+#include <sched.h>
+
+#include <atomic>
+#include <vector>
+
+namespace platform {
+namespace {
+
+struct StartupCpus {
+  std::vector<int> cpus;  // processor numbers of the start-up affinity set, ascending
+  StartupCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+      }
+    }
+    if (cpus.empty()) cpus.push_back(0);
+  }
+};
+
+const StartupCpus& Startup() {
+  static const StartupCpus startup;
+  return startup;
+}
+
+std::atomic<int> g_limit{0};  // 0: not set yet, meaning the start-up count
+
+}  // namespace
+
+int ProcessorLimitAtStart() { return static_cast<int>(Startup().cpus.size()); }
+
+int ProcessorLimit() {
+  const int limit = g_limit.load(std::memory_order_relaxed);
+  return limit > 0 ? limit : ProcessorLimitAtStart();
+}
+
+void SetProcessorLimit(int limit) {
+  if (limit >= 1) g_limit.store(limit, std::memory_order_relaxed);
+}
+
+void ApplyProcessorLimitToCurrentThread() {
+  const std::vector<int>& cpus = Startup().cpus;
+  const auto limit = static_cast<std::size_t>(ProcessorLimit());
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (std::size_t i = 0; i < cpus.size() && i < limit; ++i) CPU_SET(cpus[i], &set);
+  sched_setaffinity(0, sizeof set, &set);  // best effort: a refusal leaves the thread free
+}
+
+}  // namespace platform

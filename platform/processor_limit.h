@@ -1,0 +1,22 @@
+// The processor limit: how many processors the program's tasks may run on at
+// the same time. Read once at start from the process's CPU affinity; setting
+// it restricts the threads that start afterwards (ApplyToCurrentThread) to
+// the first n processors of the start-up set.
+#pragma once
+
+namespace platform {
+
+// Number of processors this process could run on when it started (at least 1).
+int ProcessorLimitAtStart();
+
+// The current setting; ProcessorLimitAtStart() until SetProcessorLimit is called.
+int ProcessorLimit();
+
+// Records the limit (values below 1 are ignored) for threads started afterwards.
+void SetProcessorLimit(int limit);
+
+// Pins the calling thread to the first ProcessorLimit() processors of the
+// start-up set. A limit at or above the start-up count leaves all of them.
+void ApplyProcessorLimitToCurrentThread();
+
+}  // namespace platform
