@@ -9,12 +9,12 @@ namespace platform {
 namespace {
 
 struct StartupCpus {
-  std::vector<int> cpus;  // processor numbers of the start-up affinity set, ascending
+  std::vector<std::size_t> cpus;  // processor numbers of the start-up affinity set, ascending
   StartupCpus() {
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) {
-      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
         if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
       }
     }
@@ -43,7 +43,7 @@ void SetProcessorLimit(int limit) {
 }
 
 void ApplyProcessorLimitToCurrentThread() {
-  const std::vector<int>& cpus = Startup().cpus;
+  const std::vector<std::size_t>& cpus = Startup().cpus;
   const auto limit = static_cast<std::size_t>(ProcessorLimit());
   cpu_set_t set;
   CPU_ZERO(&set);

@@ -1,0 +1,52 @@
+#include "runner/alarm.h"
+
+#include <algorithm>
+
+#include "platform/crash_report.h"
+#include "runner/duration_text.h"
+
+namespace runner {
+
+std::string TimeoutMessage(std::int64_t timeout_ns, const std::vector<RunState::Running>& running,
+                           MonoClock::time_point now) {
+  std::string message = "test timed out after " + DurationText(timeout_ns);
+  if (running.empty()) return message;
+  std::vector<std::string> entries;
+  for (const auto& r : running) {
+    const std::int64_t ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - r.start).count();
+    // Nearest whole second, halves rounding up.
+    const std::int64_t rounded = (ns + 500'000'000) / 1'000'000'000 * 1'000'000'000;
+    entries.push_back(r.name + " (" + DurationText(rounded) + ")");
+  }
+  std::sort(entries.begin(), entries.end());
+  message += "\nrunning tests:";
+  for (const auto& e : entries) message += "\n\t" + e;
+  return message;
+}
+
+void Alarm::Arm(std::int64_t timeout_ns) {
+  if (timeout_ns <= 0 || task_.joinable()) return;
+  task_ = std::thread([this, timeout_ns] { Wait(timeout_ns); });
+}
+
+void Alarm::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  stopped_cv_.notify_all();
+  if (task_.joinable()) task_.join();
+}
+
+void Alarm::Wait(std::int64_t timeout_ns) {
+  const auto deadline = MonoClock::now() + std::chrono::nanoseconds(timeout_ns);
+  {
+    std::unique_lock lock(mutex_);
+    if (stopped_cv_.wait_until(lock, deadline, [this] { return stopped_; })) return;
+  }
+  if (before_crash_) before_crash_();
+  platform::CrashWithPanic(TimeoutMessage(timeout_ns, state_.RunningTests(), MonoClock::now()));
+}
+
+}  // namespace runner

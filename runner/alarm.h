@@ -1,0 +1,45 @@
+// The time-limit alarm: a one-shot timer on a task of its own that ends the
+// process with a crash report listing the running tests.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runner/run_state.h"
+
+namespace runner {
+
+// "test timed out after %v" plus the sorted running-test entries.
+std::string TimeoutMessage(std::int64_t timeout_ns, const std::vector<RunState::Running>& running,
+                           MonoClock::time_point now);
+
+class Alarm {
+ public:
+  // before_crash runs on the alarm's task just before the crash report
+  // (the run's after-run work).
+  Alarm(const RunState& state, std::function<void()> before_crash)
+      : state_(state), before_crash_(std::move(before_crash)) {}
+  ~Alarm() { Stop(); }
+  Alarm(const Alarm&) = delete;
+  Alarm& operator=(const Alarm&) = delete;
+
+  void Arm(std::int64_t timeout_ns);
+  void Stop();
+
+ private:
+  void Wait(std::int64_t timeout_ns);
+
+  const RunState& state_;
+  std::function<void()> before_crash_;
+  std::mutex mutex_;
+  std::condition_variable stopped_cv_;
+  bool stopped_ = false;
+  std::thread task_;
+};
+
+}  // namespace runner

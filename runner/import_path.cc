@@ -1,0 +1,7 @@
+#include "runner/import_path.h"
+
+namespace runner {
+
+std::string ImportPath;
+
+}  // namespace runner

@@ -1,0 +1,25 @@
+// Runs a program as a subprocess and captures its standard output, standard
+// error and exit status, for end-to-end tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ProcessResult {
+  std::string out;
+  std::string err;
+  int status = -1;       // exit status when the process exited normally
+  int term_signal = 0;   // the signal that ended it, or 0
+};
+
+// Runs program with args (argv[0] is the program path) and an empty
+// environment apart from PATH; both pipes are drained concurrently.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args);
+
+// Replaces every maximal run of digits (with an optional decimal point and
+// fraction) in text by "N", so measured numbers can be compared.
+std::string MaskNumbers(const std::string& text);
+
+}  // namespace testsupport
