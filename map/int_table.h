@@ -1,0 +1,180 @@
+// IntTable: the open-addressing map from int64 keys to int64 values, with the
+// key hash as a parameter (tests force collisions with a constant hash).
+//
+// Storage is a directory of segments (segment_directory.h), each a small
+// table of 16-slot groups probed with one SIMD compare per group
+// (segment.h). A map starts with no storage; its single segment doubles until
+// it reaches kSegmentGroups groups; from then on a full segment splits into
+// two, so growth rehashes one segment at a time: the memory held rises in
+// small steps and never holds a whole old table beside a whole new one.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "map/segment.h"
+#include "map/segment_allocator.h"
+#include "map/segment_directory.h"
+#include "map/walk_iterator.h"
+
+namespace korvid::map_internal {
+
+// Groups per full-size segment: 640 groups (10240 slots, 170 KiB) keep a
+// segment's rehash inside the L2 cache, and since 10240 = 5 * 2^11 a map of
+// 2^k entries fills its 2^(k-13) segments to 80%, not 40%.
+inline constexpr std::uint32_t kSegmentGroups = 640;
+// Directory bits beyond which a full segment grows instead of splitting: the
+// group position uses hash bits 7..38, so at most 25 top bits are free, and
+// 2^24 segments are far more than memory can hold.
+inline constexpr std::uint32_t kMaxDirectoryDepth = 24;
+
+template <class Hasher>
+class IntTable {
+ public:
+  using Entry = WalkEntry;
+  using Iterator = WalkIterator;
+
+  IntTable() noexcept = default;
+
+  // Room for size_hint entries in one segment, so that any size_hint distinct
+  // keys fit without growth. A negative hint counts as 0.
+  explicit IntTable(std::int64_t size_hint) {
+    if (size_hint <= 0) return;
+    const std::int64_t per_group = Segment::LimitFor(1);
+    const std::int64_t groups = (size_hint + per_group - 1) / per_group;
+    if (groups > std::numeric_limits<std::uint32_t>::max() / Segment::kWidth) {
+      throw std::length_error("IntMap size hint too large");
+    }
+    directory_ = SegmentDirectory(static_cast<std::uint32_t>(groups));
+  }
+
+  IntTable(IntTable&& other) noexcept
+      : directory_(std::move(other.directory_)), size_(other.size_) {
+    other.size_ = 0;
+  }
+  IntTable& operator=(IntTable&& other) noexcept {
+    directory_ = std::move(other.directory_);
+    size_ = other.size_;
+    if (this != &other) other.size_ = 0;
+    return *this;
+  }
+  IntTable(const IntTable&) = delete;
+  IntTable& operator=(const IntTable&) = delete;
+  ~IntTable() = default;
+
+  void Set(std::int64_t key, std::int64_t value) {
+    const std::uint64_t hash = Hasher{}(key);
+    for (;;) {
+      Segment* segment = directory_.SegmentFor(hash);
+      switch (segment->Upsert(key, value, hash)) {
+        case UpsertResult::kInserted:
+          ++size_;
+          return;
+        case UpsertResult::kOverwritten:
+          return;
+        case UpsertResult::kFull:
+          MakeRoom(segment, hash);
+          break;
+      }
+    }
+  }
+
+  std::int64_t Get(std::int64_t key) const {
+    const std::uint64_t hash = Hasher{}(key);
+    const Slot* slot = directory_.SegmentFor(hash)->Find(key, hash);
+    return slot != nullptr ? slot->value : 0;
+  }
+
+  void Clear() {
+    directory_.ClearSegments();
+    size_ = 0;
+  }
+
+  std::int64_t Size() const { return size_; }
+
+  std::size_t Capacity() const {
+    std::size_t capacity = 0;
+    for (const Segment* segment : directory_.segments()) capacity += segment->limit();
+    return capacity;
+  }
+
+  std::size_t AllocatedBytes() const { return directory_.AllocatedBytes(); }
+
+  Iterator begin() const { return Iterator::Start(directory_.segments(), size_); }
+  Iterator end() const { return Iterator(); }
+
+  // For tests: the directory's depth and the number of distinct segments.
+  std::uint32_t DirectoryDepth() const { return directory_.depth(); }
+  std::size_t SegmentCount() const { return directory_.segments().size(); }
+
+ private:
+  // Makes room in the full `segment` for one more key with `hash`.
+  [[gnu::noinline]] void MakeRoom(Segment* segment, std::uint64_t hash) {
+    const std::uint32_t groups = segment->groups();
+    if (!directory_.HasStorage()) {
+      Grow(segment, 1, hash);
+    } else if (groups < kSegmentGroups) {
+      Grow(segment, std::min(2 * groups, kSegmentGroups), hash);
+    } else if (!TrySplit(segment, hash)) {
+      // Every key in the segment shares the next hash bit (or the directory
+      // is as deep as it may get): only a larger segment helps.
+      Grow(segment, 2 * groups, hash);
+    }
+  }
+
+  void Grow(Segment* segment, std::uint32_t groups, std::uint64_t hash) {
+    Segment* grown = AllocateSegment(groups, segment->local_depth());
+    ForEachEntry(*segment, [&](const Slot& slot) {
+      grown->InsertNew(slot.key, slot.value, Hasher{}(slot.key));
+    });
+    directory_.Replace(segment, grown, hash);
+  }
+
+  // Splits `segment` on the hash bit after its prefix into two segments of
+  // the same size. Answers false, changing nothing, when every key would
+  // land on the same side.
+  bool TrySplit(Segment* segment, std::uint64_t hash) {
+    const std::uint32_t depth = segment->local_depth();
+    if (depth >= kMaxDirectoryDepth) return false;
+    Segment* low = AllocateSegment(segment->groups(), depth + 1);
+    Segment* high;
+    try {
+      high = AllocateSegment(segment->groups(), depth + 1);
+    } catch (...) {
+      ReleaseSegment(low);
+      throw;
+    }
+    const int split_bit = 63 - static_cast<int>(depth);
+    ForEachEntry(*segment, [&](const Slot& slot) {
+      const std::uint64_t slot_hash = Hasher{}(slot.key);
+      Segment* half = ((slot_hash >> split_bit) & 1) != 0 ? high : low;
+      half->InsertNew(slot.key, slot.value, slot_hash);
+    });
+    if (low->size() == 0 || high->size() == 0) {
+      ReleaseSegment(low);
+      ReleaseSegment(high);
+      return false;
+    }
+    directory_.ReplaceBySplit(segment, low, high, hash);
+    return true;
+  }
+
+  template <class Visit>
+  static void ForEachEntry(const Segment& segment, Visit visit) {
+    const Slot* slots = segment.slots();
+    for (std::uint32_t base = 0; base < segment.slot_count(); base += Segment::kWidth) {
+      for (const std::uint32_t i : Group(segment.control() + base).MatchFull()) {
+        visit(slots[base + i]);
+      }
+    }
+  }
+
+  SegmentDirectory directory_;
+  std::int64_t size_ = 0;
+};
+
+}  // namespace korvid::map_internal
