@@ -49,8 +49,7 @@ const std::array<OptionSpec, kOptionCount> kOptions{{
      "accepted for compatibility; this program samples no mutex contention",
      &RunOptions::mutexprofilefraction},
     {"test.paniconexit0", OptionKind::kFlag,
-     "accepted for the build tool that drives the program; "
-     "has no effect here", &RunOptions::paniconexit0},
+     "panic on a call of exit with status 0 during the run", &RunOptions::paniconexit0},
     {"test.trace", OptionKind::kText,
      "write an execution trace to `file`", &RunOptions::trace},
     {"test.timeout", OptionKind::kDuration,
