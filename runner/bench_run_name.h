@@ -1,0 +1,20 @@
+// Run names and the width of the name column of the benchmark report.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace runner {
+
+// "-P" for a run on P processors; empty for P = 1.
+std::string ProcessorSuffix(int processors);
+
+// The name column width: the longest of (name length + 2 × E + 1) over the
+// names, E being the length of the suffix of the largest processor count
+// (taken as 1 when every count is smaller). 0 for no names.
+std::size_t NameColumnWidth(const std::vector<std::string_view>& names,
+                            const std::vector<int>& processor_list);
+
+}  // namespace runner
