@@ -151,6 +151,13 @@ TEST_F(PostParseChecksTest, BadListPatternGivesStatus1) {
                          "parsing regexp: missing closing "
                          "): `(`\n");
   EXPECT_EQ(out_.text(), "");
+
+  err_.Clear();
+  options_.list = "a\xff";
+  EXPECT_EQ(Check(), 1);
+  EXPECT_EQ(err_.text(), "testing: invalid regexp in -test.list (\"a\\xff\"): "
+                         "error parsing regexp: invalid "
+                         "UTF-8: `a\xff`\n");
 }
 
 TEST_F(PostParseChecksTest, ShuffleWithASeedPrintsItAndReordersBothTables) {
