@@ -22,10 +22,9 @@ std::vector<std::int64_t> lookupKeys(std::int64_t count) {
   return keys;
 }
 
-// Lookup fixtures, built at start-up on every run. The priority orders them
-// before the entry's initialiser, which sets the import path.
-__attribute__((init_priority(1000))) const IntMap bigMap = FilledMap();
-__attribute__((init_priority(1001))) const std::vector<std::int64_t> keys = lookupKeys(1000);
+// Lookup fixtures, built at start-up on every run, before main.
+const IntMap bigMap = FilledMap();
+const std::vector<std::int64_t> keys = lookupKeys(1000);
 
 // Results of the benchmarks, kept so that the measured work has an effect.
 IntMap mapSink;

@@ -25,16 +25,14 @@ const std::vector<runner::BenchEntry> benchmarks = {
 const std::vector<runner::FuzzTarget> fuzzTargets = {};
 const std::vector<runner::Example> examples = {};
 
-// The entry's initialiser: runs after the lab's fixtures are built (their
-// initialisation priority is lower) and before main.
-struct SetImportPath {
-  SetImportPath() { runner::ImportPath = "vesk/korvid"; }
-};
-__attribute__((init_priority(2000))) SetImportPath setImportPath;
+// The entry's initialiser. It runs first thing in main, so after every
+// static initialiser of the lab (which builds the lookup fixtures).
+void init() { runner::ImportPath = "vesk/korvid"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  init();
   runner::TestRunner runner(tests, benchmarks, fuzzTargets, examples);
   std::exit(runner.Run(argc, argv));
 }

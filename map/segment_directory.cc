@@ -8,8 +8,12 @@ namespace korvid::map_internal {
 namespace {
 
 // The one entry of every empty directory. Never written: growth first gives
-// the map its own entries.
-Segment* g_empty_entries[1] = {SentinelSegment()};
+// the map its own entries. A function-local static, because maps are built
+// by other files' static initialisers, which may run before this file's.
+Segment** EmptyEntries() {
+  static Segment* entries[1] = {SentinelSegment()};
+  return entries;
+}
 
 }  // namespace
 
@@ -63,7 +67,7 @@ void SegmentDirectory::ReleaseAll() noexcept {
 }
 
 void SegmentDirectory::UseStaticEmptyEntries() noexcept {
-  entries_ = g_empty_entries;
+  entries_ = EmptyEntries();
   shift_ = 63;
 }
 

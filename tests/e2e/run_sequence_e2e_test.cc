@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
              "testing: warning: no tests to run\n"},
         Case{"bench_pattern_silences_warning", {"-test.run=NoSuchTest", "-test.bench=X"}, 0,
              "PASS\n", ""}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<Case>& param_info) { return std::string(param_info.param.label); });
 
 TEST(RunSequenceCrash, PanicPrintsStatusLineThenCrashReport) {
   const ProcessResult r = RunFixture({"-test.run=TestPanic|TestPass"});
