@@ -59,7 +59,7 @@ std::int64_t BenchContext::ElapsedNs() const {
   return running_ ? measured_ns_ + NanosBetween(start_, Clock::now()) : measured_ns_;
 }
 
-bool BenchContext::DecideKeepRunning(const std::source_location& where) {
+bool BenchContext::DecideKeepRunning(std::source_location where) {
   if (!running_) AbortTest(FormatAt(kKeepRunningWhilePaused, where));
   if (loop_target_ == 0) {
     // First call in this call of the function: the measured interval starts

@@ -96,7 +96,7 @@ class BenchContext final : public LogContext {
   void FailAndFinish() override;
 
  private:
-  bool DecideKeepRunning(const std::source_location& where);
+  bool DecideKeepRunning(std::source_location where);
   bool StopLoop();
   std::int64_t ElapsedNs() const;
 
