@@ -32,6 +32,9 @@ struct Case {
   std::string err;
 };
 
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
+
 const std::string kLogLines =
     "    test_fixture.cc:19: value 7 and   42\n"
     "    test_fixture.cc:20: two\n"
