@@ -60,12 +60,13 @@ Result<std::unique_ptr<const RE2>> CompileRegexp(std::string_view pattern) {
   auto compiled = std::make_unique<const RE2>(
       re2::StringPiece(pattern.data(), pattern.size()), options);
   if (!compiled->ok()) {
-    // RE2 names no part for invalid UTF-8; the whole pattern is the offending
-    // part then.
-    const bool bad_utf8 = compiled->error_code() == RE2::ErrorBadUTF8;
+    // RE2 names no part for invalid UTF-8 or for an expression that is too
+    // large to compile; the whole pattern is the offending part then.
+    const bool whole = compiled->error_code() == RE2::ErrorBadUTF8 ||
+                       compiled->error_code() == RE2::ErrorPatternTooLarge;
     return Result<std::unique_ptr<const RE2>>::Error(RegexpErrorText(
         compiled->error_code(),
-        bad_utf8 ? pattern : std::string_view(compiled->error_arg())));
+        whole ? pattern : std::string_view(compiled->error_arg())));
   }
   return Result<std::unique_ptr<const RE2>>::Ok(std::move(compiled));
 }

@@ -39,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
         CompileErrorCase{"a\\", "trailing backslash at end of expression: ``"},
         CompileErrorCase{"(?<", "invalid or unsupported Perl syntax: `(?<`"},
         CompileErrorCase{"(?P<>a)", "invalid named capture group: `(?P<>`"},
-        CompileErrorCase{"\xff", "invalid UTF-8: `\xff`"}));
+        CompileErrorCase{"\xff", "invalid UTF-8: `\xff`"},
+        CompileErrorCase{"\\pL{500}\\pL{500}",
+                         "expression too large: `\\pL{500}\\pL{500}`"}));
 
 TEST(CompileRegexpTest, CompiledPatternsSearchCaseSensitively) {
   const Result<std::unique_ptr<const RE2>> compiled = CompileRegexp("Map");
