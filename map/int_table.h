@@ -17,16 +17,11 @@
 #include <utility>
 
 #include "map/segment.h"
-#include "map/segment_allocator.h"
 #include "map/segment_directory.h"
 #include "map/walk_iterator.h"
 
 namespace korvid::map_internal {
 
-// Groups per full-size segment: 640 groups (10240 slots, 170 KiB) keep a
-// segment's rehash inside the L2 cache, and since 10240 = 5 * 2^11 a map of
-// 2^k entries fills its 2^(k-13) segments to 80%, not 40%.
-inline constexpr std::uint32_t kSegmentGroups = 640;
 // Directory bits beyond which a full segment grows instead of splitting: the
 // group position uses hash bits 7..38, so at most 25 top bits are free, and
 // 2^24 segments are far more than memory can hold.
@@ -127,7 +122,7 @@ class IntTable {
   }
 
   void Grow(Segment* segment, std::uint32_t groups, std::uint64_t hash) {
-    Segment* grown = AllocateSegment(groups, segment->local_depth());
+    Segment* grown = directory_.NewSegment(groups, segment->local_depth());
     ForEachEntry(*segment, [&](const Slot& slot) {
       grown->InsertNew(slot.key, slot.value, Hasher{}(slot.key));
     });
@@ -140,12 +135,12 @@ class IntTable {
   bool TrySplit(Segment* segment, std::uint64_t hash) {
     const std::uint32_t depth = segment->local_depth();
     if (depth >= kMaxDirectoryDepth) return false;
-    Segment* low = AllocateSegment(segment->groups(), depth + 1);
+    Segment* low = directory_.NewSegment(segment->groups(), depth + 1);
     Segment* high;
     try {
-      high = AllocateSegment(segment->groups(), depth + 1);
+      high = directory_.NewSegment(segment->groups(), depth + 1);
     } catch (...) {
-      ReleaseSegment(low);
+      directory_.DiscardSegment(low);
       throw;
     }
     const int split_bit = 63 - static_cast<int>(depth);
@@ -155,8 +150,8 @@ class IntTable {
       half->InsertNew(slot.key, slot.value, slot_hash);
     });
     if (low->size() == 0 || high->size() == 0) {
-      ReleaseSegment(low);
-      ReleaseSegment(high);
+      directory_.DiscardSegment(low);
+      directory_.DiscardSegment(high);
       return false;
     }
     directory_.ReplaceBySplit(segment, low, high, hash);

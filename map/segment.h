@@ -29,6 +29,12 @@
 
 namespace korvid::map_internal {
 
+// Groups per full-size segment: 640 groups (10240 slots, 170 KiB) keep a
+// segment's rehash inside the L2 cache, twelve fill a 2 MiB huge page, and
+// since 10240 = 5 * 2^11 a map of 2^k entries fills its 2^(k-13) segments to
+// 80%, not 40%.
+inline constexpr std::uint32_t kSegmentGroups = 640;
+
 struct Slot {
   std::int64_t key;
   std::int64_t value;

@@ -1,6 +1,7 @@
 #include "map/segment_allocator.h"
 
 #include <new>
+#include <utility>
 
 #include "map/control_bytes.h"
 
@@ -19,17 +20,104 @@ constinit SentinelStorage g_sentinel;
 
 constexpr std::align_val_t kSegmentAlignment{64};
 
-}  // namespace
+std::size_t RoundUpToChunks(std::size_t bytes) {
+  return (bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
+}
 
-Segment* AllocateSegment(std::uint32_t groups, std::uint32_t local_depth) {
-  void* memory = ::operator new(Segment::BytesFor(groups), kSegmentAlignment);
+Segment* MakeSegment(void* memory, std::uint32_t groups, std::uint32_t local_depth) {
   Segment* segment = new (memory) Segment;
   segment->Init(groups, local_depth);
   return segment;
 }
 
-void ReleaseSegment(Segment* segment) noexcept {
-  ::operator delete(segment, Segment::BytesFor(segment->groups()), kSegmentAlignment);
+}  // namespace
+
+static_assert(kSegmentsPerChunk >= 1);
+
+SegmentArena::SegmentArena(SegmentArena&& other) noexcept
+    : chunks_(std::move(other.chunks_)),
+      spare_(std::move(other.spare_)),
+      carved_(std::exchange(other.carved_, kSegmentsPerChunk)),
+      own_bytes_(std::exchange(other.own_bytes_, 0)) {
+  other.chunks_.clear();
+  other.spare_.clear();
+}
+
+SegmentArena& SegmentArena::operator=(SegmentArena&& other) noexcept {
+  if (this != &other) {
+    GiveBackChunks();
+    chunks_ = std::move(other.chunks_);
+    spare_ = std::move(other.spare_);
+    carved_ = std::exchange(other.carved_, kSegmentsPerChunk);
+    own_bytes_ = std::exchange(other.own_bytes_, 0);
+    other.chunks_.clear();
+    other.spare_.clear();
+  }
+  return *this;
+}
+
+SegmentArena::~SegmentArena() { GiveBackChunks(); }
+
+void SegmentArena::GiveBackChunks() noexcept {
+  for (void* chunk : chunks_) GiveBackChunk(chunk);
+  std::vector<void*>().swap(chunks_);
+  std::vector<Segment*>().swap(spare_);
+  carved_ = kSegmentsPerChunk;
+}
+
+Segment* SegmentArena::Allocate(std::uint32_t groups, std::uint32_t local_depth) {
+  const std::size_t bytes = Segment::BytesFor(groups);
+  if (groups == kSegmentGroups) {
+    if (!spare_.empty()) {
+      Segment* segment = spare_.back();
+      spare_.pop_back();
+      return MakeSegment(segment, groups, local_depth);
+    }
+    if (carved_ == kSegmentsPerChunk) {
+      // Room for the spare list first, so that Release never allocates.
+      spare_.reserve((chunks_.size() + 1) * kSegmentsPerChunk);
+      chunks_.reserve(chunks_.size() + 1);
+      chunks_.push_back(TakeChunk());
+      carved_ = 0;
+    }
+    void* memory = static_cast<char*>(chunks_.back()) + carved_ * bytes;
+    ++carved_;
+    return MakeSegment(memory, groups, local_depth);
+  }
+  void* memory;
+  if (bytes > kLargeSegmentBytes) {
+    memory = bytes <= kChunkBytes ? TakeChunk() : MapLargeRegion(RoundUpToChunks(bytes));
+    own_bytes_ += RoundUpToChunks(bytes);
+  } else {
+    memory = ::operator new(bytes, kSegmentAlignment);
+    own_bytes_ += bytes;
+  }
+  return MakeSegment(memory, groups, local_depth);
+}
+
+void SegmentArena::Release(Segment* segment) noexcept {
+  const std::uint32_t groups = segment->groups();
+  const std::size_t bytes = Segment::BytesFor(groups);
+  if (groups == kSegmentGroups) {
+    spare_.push_back(segment);  // capacity reserved when its chunk was taken
+    return;
+  }
+  if (bytes > kLargeSegmentBytes) {
+    own_bytes_ -= RoundUpToChunks(bytes);
+    if (bytes <= kChunkBytes) {
+      GiveBackChunk(segment);
+    } else {
+      UnmapLargeRegion(segment, RoundUpToChunks(bytes));
+    }
+  } else {
+    own_bytes_ -= bytes;
+    ::operator delete(segment, bytes, kSegmentAlignment);
+  }
+}
+
+std::size_t SegmentArena::HeldBytes() const {
+  return chunks_.size() * kChunkBytes + own_bytes_ +
+         chunks_.capacity() * sizeof(void*) + spare_.capacity() * sizeof(Segment*);
 }
 
 Segment* SentinelSegment() noexcept { return &g_sentinel.header; }

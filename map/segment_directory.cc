@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "map/segment_allocator.h"
 
 namespace korvid::map_internal {
 namespace {
@@ -21,19 +20,20 @@ SegmentDirectory::SegmentDirectory() noexcept { UseStaticEmptyEntries(); }
 
 SegmentDirectory::SegmentDirectory(std::uint32_t groups) {
   UseStaticEmptyEntries();
-  Segment* segment = AllocateSegment(groups, 0);
+  Segment* segment = arena_.Allocate(groups, 0);
   try {
     owned_entries_.assign(1, segment);
     segments_.assign(1, segment);
   } catch (...) {
-    ReleaseSegment(segment);
+    arena_.Release(segment);
     throw;
   }
   entries_ = owned_entries_.data();
 }
 
 SegmentDirectory::SegmentDirectory(SegmentDirectory&& other) noexcept
-    : entries_(other.entries_),
+    : arena_(std::move(other.arena_)),
+      entries_(other.entries_),
       shift_(other.shift_),
       owned_entries_(std::move(other.owned_entries_)),
       segments_(std::move(other.segments_)) {
@@ -45,6 +45,7 @@ SegmentDirectory::SegmentDirectory(SegmentDirectory&& other) noexcept
 SegmentDirectory& SegmentDirectory::operator=(SegmentDirectory&& other) noexcept {
   if (this != &other) {
     ReleaseAll();
+    arena_ = std::move(other.arena_);
     entries_ = other.entries_;
     shift_ = other.shift_;
     owned_entries_ = std::move(other.owned_entries_);
@@ -59,7 +60,7 @@ SegmentDirectory& SegmentDirectory::operator=(SegmentDirectory&& other) noexcept
 SegmentDirectory::~SegmentDirectory() { ReleaseAll(); }
 
 void SegmentDirectory::ReleaseAll() noexcept {
-  for (Segment* segment : segments_) ReleaseSegment(segment);
+  for (Segment* segment : segments_) arena_.Release(segment);
   // Swapping with empty vectors is what gives their buffers back.
   std::vector<Segment*>().swap(segments_);
   std::vector<Segment*>().swap(owned_entries_);
@@ -72,9 +73,8 @@ void SegmentDirectory::UseStaticEmptyEntries() noexcept {
 }
 
 std::size_t SegmentDirectory::AllocatedBytes() const {
-  std::size_t bytes = (owned_entries_.capacity() + segments_.capacity()) * sizeof(Segment*);
-  for (const Segment* segment : segments_) bytes += Segment::BytesFor(segment->groups());
-  return bytes;
+  return arena_.HeldBytes() +
+         (owned_entries_.capacity() + segments_.capacity()) * sizeof(Segment*);
 }
 
 std::size_t SegmentDirectory::BlockStart(const Segment* segment, std::uint64_t hash) const {
@@ -90,7 +90,7 @@ void SegmentDirectory::Replace(Segment* old, Segment* grown, std::uint64_t hash)
       owned_entries_.assign(1, grown);
       segments_.assign(1, grown);
     } catch (...) {
-      ReleaseSegment(grown);
+      arena_.Release(grown);
       throw;
     }
     entries_ = owned_entries_.data();
@@ -102,7 +102,7 @@ void SegmentDirectory::Replace(Segment* old, Segment* grown, std::uint64_t hash)
   for (Segment*& segment : segments_) {
     if (segment == old) segment = grown;
   }
-  ReleaseSegment(old);
+  arena_.Release(old);
 }
 
 void SegmentDirectory::ReplaceBySplit(Segment* old, Segment* low, Segment* high,
@@ -121,8 +121,8 @@ void SegmentDirectory::ReplaceBySplit(Segment* old, Segment* low, Segment* high,
       --shift_;
     }
   } catch (...) {
-    ReleaseSegment(low);
-    ReleaseSegment(high);
+    arena_.Release(low);
+    arena_.Release(high);
     throw;
   }
   const std::size_t start = BlockStart(old, hash);
@@ -133,7 +133,7 @@ void SegmentDirectory::ReplaceBySplit(Segment* old, Segment* low, Segment* high,
     if (segment == old) segment = low;
   }
   segments_.push_back(high);
-  ReleaseSegment(old);
+  arena_.Release(old);
 }
 
 void SegmentDirectory::ClearSegments() {

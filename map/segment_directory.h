@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "map/segment.h"
+#include "map/segment_allocator.h"
 
 namespace korvid::map_internal {
 
@@ -40,6 +41,13 @@ class SegmentDirectory {
   const std::vector<Segment*>& segments() const { return segments_; }
   std::size_t AllocatedBytes() const;
 
+  // A segment for this directory, not yet linked into it; and the way back
+  // for one that was never linked.
+  Segment* NewSegment(std::uint32_t groups, std::uint32_t local_depth) {
+    return arena_.Allocate(groups, local_depth);
+  }
+  void DiscardSegment(Segment* segment) noexcept { arena_.Release(segment); }
+
   // Puts `grown` (same local depth, already filled) where `old` was, in the
   // directory block that contains `hash`, and releases `old`. The sentinel
   // may be replaced this way; it is never released.
@@ -59,6 +67,7 @@ class SegmentDirectory {
   // First directory index of the block that `segment`'s keys with `hash` map to.
   std::size_t BlockStart(const Segment* segment, std::uint64_t hash) const;
 
+  SegmentArena arena_;
   Segment** entries_;    // 2^depth entries: the sentinel's, or owned_entries_.data()
   std::uint32_t shift_;  // 63 - depth, so that (hash >> 1) >> shift_ is 0 at depth 0
   std::vector<Segment*> owned_entries_;

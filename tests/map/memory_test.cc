@@ -1,0 +1,80 @@
+// Where the map's memory comes from: huge-page chunks for full-size segments,
+// own regions for very large hinted segments, the heap for small ones. The
+// map's own count, the process's counters and the footprint goals must agree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "map/int_map.h"
+#include "platform/alloc_stats.h"
+
+namespace korvid {
+namespace {
+
+std::int64_t LiveBytes() {
+  return static_cast<std::int64_t>(platform::ReadAllocStats().live_bytes);
+}
+
+// The process's counters see what the map reports holding, give or take the
+// heap allocator's rounding of the few blocks that come from operator new.
+void ExpectCountersAgree(const IntMap& map, std::int64_t live_growth) {
+  const auto reported = static_cast<std::int64_t>(map.AllocatedBytes());
+  EXPECT_GE(live_growth, reported);
+  EXPECT_LE(live_growth, reported + reported / 100 + 4096);
+}
+
+TEST(MemoryTest, CountersAgreeWithTheMapForEverySource) {
+  struct Case {
+    std::int64_t hint;
+    std::int64_t entries;
+  };
+  // Heap-only, one chunk segment, many chunk segments, a hinted segment in a
+  // chunk of its own, and a hinted segment larger than a chunk.
+  for (const Case c : {Case{0, 1000}, Case{0, 9000}, Case{0, 300000}, Case{100000, 100000},
+                       Case{200000, 200000}}) {
+    SCOPED_TRACE(testing::Message() << "hint " << c.hint << " entries " << c.entries);
+    const std::int64_t before = LiveBytes();
+    {
+      IntMap map(c.hint);
+      for (std::int64_t i = 0; i < c.entries; ++i) map.Set(i, i);
+      ExpectCountersAgree(map, LiveBytes() - before);
+      IntMap moved(std::move(map));
+      ExpectCountersAgree(moved, LiveBytes() - before);
+      EXPECT_EQ(moved.Get(c.entries - 1), c.entries - 1);
+    }
+    EXPECT_EQ(LiveBytes(), before);
+  }
+}
+
+TEST(MemoryTest, PowerOfTwoEntriesHoldAtMost24BytesEachAndGrowWithoutSpikes) {
+  constexpr std::int64_t kEntries = 1 << 20;
+  const std::int64_t before = LiveBytes();
+  std::int64_t highest = 0;
+  IntMap map;
+  for (std::int64_t i = 0; i < kEntries; ++i) {
+    map.Set(i, i);
+    highest = std::max(highest, LiveBytes() - before);
+  }
+  const std::int64_t held = LiveBytes() - before;
+  EXPECT_LE(held, 24 * kEntries);
+  // Growth replaces one segment at a time: between operations the map never
+  // holds more than it ends with.
+  EXPECT_LE(highest, held);
+}
+
+TEST(MemoryTest, MapsBuiltAndDroppedInTurnGiveEverythingBack) {
+  const std::int64_t before = LiveBytes();
+  for (int round = 0; round < 4; ++round) {
+    IntMap kept;
+    for (std::int64_t i = 0; i < 200000; ++i) kept.Set(i, i);
+    IntMap other(150000);
+    for (std::int64_t i = 0; i < 150000; ++i) other.Set(-i, i);
+    EXPECT_EQ(kept.Get(199999), 199999);
+    EXPECT_EQ(other.Get(-149999), 149999);
+  }
+  EXPECT_EQ(LiveBytes(), before);
+}
+
+}  // namespace
+}  // namespace korvid
