@@ -71,11 +71,12 @@ TEST(IntMapTest, ExtremeKeysAndValuesAreOrdinary) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   const std::int64_t keys[] = {kMin, kMin + 1, -1, 0, 1, kMax - 1, kMax};
   IntMap map;
-  for (const std::int64_t key : keys) map.Set(key, key == 0 ? kMin : -key);
+  for (const std::int64_t key : keys) map.Set(key, key == 0 ? kMin : ~key);
   EXPECT_EQ(map.Size(), 7);
-  EXPECT_EQ(map.Get(kMin), kMin);  // -kMin wraps to kMin
-  EXPECT_EQ(map.Get(kMax), -kMax);
-  EXPECT_EQ(map.Get(-1), 1);
+  EXPECT_EQ(map.Get(kMin), kMax);
+  EXPECT_EQ(map.Get(kMax), kMin);
+  EXPECT_EQ(map.Get(-1), 0);  // ~(-1): a stored zero
+  EXPECT_EQ(map.Get(1), -2);
   EXPECT_EQ(map.Get(0), kMin);
   EXPECT_EQ(map.Get(2), 0);
 }
