@@ -21,7 +21,9 @@ class GroupSse2 {
   // Full slots whose tag equals `tag`. An empty byte never matches, since
   // tags keep the high bit clear.
   BitMask Match(std::uint8_t tag) const {
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(tag));
+    // Broadcast through a 32-bit lane (movd + pshufd): set1_epi8 can go
+    // through a one-byte stack slot and stall on a failed store forward.
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(std::uint32_t{tag} * 0x01010101u));
     return BitMask(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(control_, wanted))));
   }
   // movemask gathers the high bits, which are set exactly on empty slots.

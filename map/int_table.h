@@ -18,6 +18,7 @@
 
 #include "map/segment.h"
 #include "map/segment_directory.h"
+#include "map/segment_filler.h"
 #include "map/walk_iterator.h"
 
 namespace korvid::map_internal {
@@ -123,8 +124,14 @@ class IntTable {
 
   void Grow(Segment* segment, std::uint32_t groups, std::uint64_t hash) {
     Segment* grown = directory_.NewSegment(groups, segment->local_depth());
-    ForEachEntry(*segment, [&](const Slot& slot) {
-      grown->InsertNew(slot.key, slot.value, Hasher{}(slot.key));
+    const std::uint32_t start = segment->size() > 0 ? segment->GroupAfterAGap() : 0;
+    // Home groups scale with the group count, so the order of homes carries
+    // over from the old segment to the grown one.
+    const auto first = static_cast<std::uint32_t>(std::uint64_t{start} * groups /
+                                                  segment->groups());
+    SegmentFiller filler(grown, first);
+    ForEachEntry(*segment, start, [&](const Slot& slot) {
+      filler.Add(slot.key, slot.value, Hasher{}(slot.key));
     });
     directory_.Replace(segment, grown, hash);
   }
@@ -144,10 +151,17 @@ class IntTable {
       throw;
     }
     const int split_bit = 63 - static_cast<int>(depth);
-    ForEachEntry(*segment, [&](const Slot& slot) {
+    // Both halves have the parent's group count, so each key keeps its home group.
+    const std::uint32_t start = segment->GroupAfterAGap();
+    SegmentFiller low_filler(low, start);
+    SegmentFiller high_filler(high, start);
+    ForEachEntry(*segment, start, [&](const Slot& slot) {
       const std::uint64_t slot_hash = Hasher{}(slot.key);
-      Segment* half = ((slot_hash >> split_bit) & 1) != 0 ? high : low;
-      half->InsertNew(slot.key, slot.value, slot_hash);
+      if (((slot_hash >> split_bit) & 1) != 0) {
+        high_filler.Add(slot.key, slot.value, slot_hash);
+      } else {
+        low_filler.Add(slot.key, slot.value, slot_hash);
+      }
     });
     if (low->size() == 0 || high->size() == 0) {
       directory_.DiscardSegment(low);
@@ -158,13 +172,17 @@ class IntTable {
     return true;
   }
 
+  // Visits every entry in slot order, starting at group `start` and wrapping.
   template <class Visit>
-  static void ForEachEntry(const Segment& segment, Visit visit) {
+  static void ForEachEntry(const Segment& segment, std::uint32_t start, Visit visit) {
     const Slot* slots = segment.slots();
-    for (std::uint32_t base = 0; base < segment.slot_count(); base += Segment::kWidth) {
+    const std::uint32_t groups = segment.groups();
+    for (std::uint32_t step = 0, group = start; step < groups; ++step) {
+      const std::uint32_t base = group * Segment::kWidth;
       for (const std::uint32_t i : Group(segment.control() + base).MatchFull()) {
         visit(slots[base + i]);
       }
+      group = group + 1 == groups ? 0 : group + 1;
     }
   }
 

@@ -127,14 +127,33 @@ class alignas(64) Segment {
     }
   }
 
-  // REQUIRES: `key` is absent and size() < slot_count().
-  void InsertNew(std::int64_t key, std::int64_t value, std::uint64_t hash) {
+  // Places an absent key at the first empty slot of its probe sequence and
+  // answers the slot index. REQUIRES: `key` is absent and size() < slot_count().
+  std::uint32_t InsertNew(std::int64_t key, std::int64_t value, std::uint64_t hash) {
     for (ProbeSequence probe(hash, groups_);; probe.Next()) {
       const std::uint32_t base = probe.group() * kWidth;
       const BitMask empty = Group(control() + base).MatchEmpty();
       if (empty.Any()) {
         Place(base + empty.Lowest(), TagOf(hash), key, value);
-        return;
+        return base + empty.Lowest();
+      }
+    }
+  }
+
+  // REQUIRES: slot `index` is empty and a lookup of `key` reaches it before
+  // any empty slot (SegmentFiller keeps that true).
+  void PlaceAt(std::uint32_t index, std::int64_t key, std::int64_t value, std::uint64_t hash) {
+    Place(index, TagOf(hash), key, value);
+  }
+
+  // A group that no probe sequence enters from the group before it, because
+  // that one has an empty slot; reading slots from here on, wrapping around,
+  // meets keys in ascending order of home group (up to reordering within a
+  // run of full groups). REQUIRES: size() < slot_count().
+  std::uint32_t GroupAfterAGap() const {
+    for (std::uint32_t group = 0;; ++group) {
+      if (Group(control() + group * kWidth).MatchEmpty().Any()) {
+        return group + 1 == groups_ ? 0 : group + 1;
       }
     }
   }

@@ -1,0 +1,64 @@
+// Fills an empty segment with keys that arrive in ascending (cyclic) order of
+// home slot, as they do when read out of another segment starting after a
+// gap (Segment::GroupAfterAGap). Each key goes to the next free slot of the
+// current run of filled slots, or starts a new run at its home, so the filler
+// never reads the control bytes it has just written: a 16-byte group load
+// right after a one-byte store to the same group cannot be forwarded from the
+// store and stalls, which made rehashing twice as slow.
+//
+// Positions are kept relative to `first`, the home slot the order starts at:
+//
+//   relative  0 ........ run_start ====filled==== cursor ......... slot_count
+//   a key whose home lies in [run_start, cursor] goes to cursor; one whose
+//   home lies beyond cursor starts a new run there; one whose home lies before
+//   run_start (rare: reordered within a full run) is placed by ordinary probing.
+#pragma once
+
+#include <cstdint>
+
+#include "map/probe_sequence.h"
+#include "map/segment.h"
+
+namespace korvid::map_internal {
+
+class SegmentFiller {
+ public:
+  // `first_group`: the home group of the first key to arrive.
+  SegmentFiller(Segment* segment, std::uint32_t first_group)
+      : segment_(segment),
+        slot_count_(segment->slot_count()),
+        first_(first_group * Segment::kWidth) {}
+
+  void Add(std::int64_t key, std::int64_t value, std::uint64_t hash) {
+    const std::uint32_t home = ProbeSequence(hash, segment_->groups()).group() * Segment::kWidth;
+    const std::uint32_t relative_home = home >= first_ ? home - first_ : home + slot_count_ - first_;
+    if (relative_home > cursor_) run_start_ = cursor_ = relative_home;
+    if (relative_home >= run_start_ && cursor_ < slot_count_) {
+      // Every slot from the home up to cursor is filled, so a lookup passes
+      // only full groups before it reaches this slot.
+      segment_->PlaceAt(Physical(cursor_), key, value, hash);
+      ++cursor_;
+      return;
+    }
+    // A probe from before run_start ends in a hole before it or at cursor.
+    const std::uint32_t placed = segment_->InsertNew(key, value, hash);
+    if (Relative(placed) == cursor_) ++cursor_;
+  }
+
+ private:
+  std::uint32_t Physical(std::uint32_t relative) const {
+    const std::uint32_t slot = relative + first_;
+    return slot >= slot_count_ ? slot - slot_count_ : slot;
+  }
+  std::uint32_t Relative(std::uint32_t slot) const {
+    return slot >= first_ ? slot - first_ : slot + slot_count_ - first_;
+  }
+
+  Segment* segment_;
+  std::uint32_t slot_count_;
+  std::uint32_t first_;
+  std::uint32_t run_start_ = 0;  // relative; [run_start_, cursor_) are all filled
+  std::uint32_t cursor_ = 0;     // relative; the first slot after the run, empty
+};
+
+}  // namespace korvid::map_internal
