@@ -155,13 +155,12 @@ class IntTable {
     const std::uint32_t start = segment->GroupAfterAGap();
     SegmentFiller low_filler(low, start);
     SegmentFiller high_filler(high, start);
+    // The split bit is a coin toss per key: choosing the filler by index
+    // instead of by branch saves a misprediction on every other key.
+    SegmentFiller* const fillers[2] = {&low_filler, &high_filler};
     ForEachEntry(*segment, start, [&](const Slot& slot) {
       const std::uint64_t slot_hash = Hasher{}(slot.key);
-      if (((slot_hash >> split_bit) & 1) != 0) {
-        high_filler.Add(slot.key, slot.value, slot_hash);
-      } else {
-        low_filler.Add(slot.key, slot.value, slot_hash);
-      }
+      fillers[(slot_hash >> split_bit) & 1]->Add(slot.key, slot.value, slot_hash);
     });
     if (low->size() == 0 || high->size() == 0) {
       directory_.DiscardSegment(low);
