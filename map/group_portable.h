@@ -1,4 +1,4 @@
-// A group of 16 control bytes examined as two 64-bit words, for processors
+// A group of 16 tag bytes compared as two 64-bit words, for processors
 // without SSE2. Gives the same masks as the SSE2 group.
 #pragma once
 
@@ -13,17 +13,15 @@ class GroupPortable {
  public:
   static constexpr std::uint32_t kWidth = 16;
 
-  explicit GroupPortable(const std::uint8_t* control) {
-    std::memcpy(&low_, control, sizeof low_);
-    std::memcpy(&high_, control + sizeof low_, sizeof high_);
+  explicit GroupPortable(const std::uint8_t* tags) {
+    std::memcpy(&low_, tags, sizeof low_);
+    std::memcpy(&high_, tags + sizeof low_, sizeof high_);
   }
 
   BitMask Match(std::uint8_t tag) const {
     return BitMask(Pack(ZeroBytes(low_ ^ (kLsbs * std::uint64_t{tag}))) |
                    (Pack(ZeroBytes(high_ ^ (kLsbs * std::uint64_t{tag}))) << 8));
   }
-  BitMask MatchEmpty() const { return BitMask(Pack(low_ & kMsbs) | (Pack(high_ & kMsbs) << 8)); }
-  BitMask MatchFull() const { return BitMask(MatchEmpty().Bits() ^ 0xFFFFu); }
 
  private:
   static constexpr std::uint64_t kLsbs = 0x0101010101010101ull;

@@ -127,12 +127,11 @@ class IntTable {
     const std::uint32_t start = segment->size() > 0 ? segment->GroupAfterAGap() : 0;
     // Home groups scale with the group count, so the order of homes carries
     // over from the old segment to the grown one.
-    const auto first = static_cast<std::uint32_t>(std::uint64_t{start} * groups /
-                                                  segment->groups());
+    const auto first =
+        static_cast<std::uint32_t>(std::uint64_t{start} * groups / segment->groups());
     SegmentFiller filler(grown, first);
-    ForEachEntry(*segment, start, [&](const Slot& slot) {
-      filler.Add(slot.key, slot.value, Hasher{}(slot.key));
-    });
+    ForEachEntry(*segment, start,
+                 [&](const Slot& slot) { filler.Add(slot.key, slot.value, Hasher{}(slot.key)); });
     directory_.Replace(segment, grown, hash);
   }
 
@@ -178,9 +177,7 @@ class IntTable {
     const std::uint32_t groups = segment.groups();
     for (std::uint32_t step = 0, group = start; step < groups; ++step) {
       const std::uint32_t base = group * Segment::kWidth;
-      for (const std::uint32_t i : Group(segment.control() + base).MatchFull()) {
-        visit(slots[base + i]);
-      }
+      for (const std::uint32_t i : segment.Occupied(group)) visit(slots[base + i]);
       group = group + 1 == groups ? 0 : group + 1;
     }
   }

@@ -29,9 +29,9 @@ class ProbeSequence {
     if (group_ == groups_) group_ = 0;
   }
 
-  // The group position uses hash bits 7..38: above the tag bits and below the
+  // The group position uses hash bits 8..39: above the tag bits and below the
   // bits that choose the segment.
-  static constexpr int kGroupBitsShift = 7;
+  static constexpr int kGroupBitsShift = 8;
 
  private:
   std::uint32_t group_;

@@ -8,13 +8,15 @@
 namespace korvid::map_internal {
 namespace {
 
+// Laid out as a one-group segment: header, occupancy (all free), tags.
 struct SentinelStorage {
   Segment header{Segment::SentinelTag{}};
-  std::uint8_t control[Segment::kWidth] = {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
-                                           kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
-                                           kEmpty, kEmpty, kEmpty, kEmpty};
+  alignas(64) OccupancyMask occupancy[32] = {};
+  std::uint8_t tags[Segment::kWidth] = {};
 };
-static_assert(offsetof(SentinelStorage, control) == Segment::kHeaderBytes);
+static_assert(offsetof(SentinelStorage, occupancy) == Segment::kHeaderBytes);
+static_assert(offsetof(SentinelStorage, tags) ==
+              Segment::kHeaderBytes + Segment::OccupancyBytesFor(1));
 
 constinit SentinelStorage g_sentinel;
 
@@ -116,8 +118,8 @@ void SegmentArena::Release(Segment* segment) noexcept {
 }
 
 std::size_t SegmentArena::HeldBytes() const {
-  return chunks_.size() * kChunkBytes + own_bytes_ +
-         chunks_.capacity() * sizeof(void*) + spare_.capacity() * sizeof(Segment*);
+  return chunks_.size() * kChunkBytes + own_bytes_ + chunks_.capacity() * sizeof(void*) +
+         spare_.capacity() * sizeof(Segment*);
 }
 
 Segment* SentinelSegment() noexcept { return &g_sentinel.header; }

@@ -43,9 +43,9 @@ class SegmentArena {
   void GiveBackChunks() noexcept;
 
   std::vector<void*> chunks_;
-  std::vector<Segment*> spare_;            // released full-size segments
+  std::vector<Segment*> spare_;               // released full-size segments
   std::uint32_t carved_ = kSegmentsPerChunk;  // segments carved from chunks_.back()
-  std::size_t own_bytes_ = 0;              // segments allocated one by one
+  std::size_t own_bytes_ = 0;                 // segments allocated one by one
 };
 
 // The shared storage-less segment of empty maps. Never written.

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 namespace korvid::map_internal {
 namespace {
 
@@ -73,8 +72,7 @@ void SegmentDirectory::UseStaticEmptyEntries() noexcept {
 }
 
 std::size_t SegmentDirectory::AllocatedBytes() const {
-  return arena_.HeldBytes() +
-         (owned_entries_.capacity() + segments_.capacity()) * sizeof(Segment*);
+  return arena_.HeldBytes() + (owned_entries_.capacity() + segments_.capacity()) * sizeof(Segment*);
 }
 
 std::size_t SegmentDirectory::BlockStart(const Segment* segment, std::uint64_t hash) const {

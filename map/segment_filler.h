@@ -31,7 +31,8 @@ class SegmentFiller {
 
   void Add(std::int64_t key, std::int64_t value, std::uint64_t hash) {
     const std::uint32_t home = ProbeSequence(hash, segment_->groups()).group() * Segment::kWidth;
-    const std::uint32_t relative_home = home >= first_ ? home - first_ : home + slot_count_ - first_;
+    const std::uint32_t relative_home =
+        home >= first_ ? home - first_ : home + slot_count_ - first_;
     if (relative_home > cursor_) run_start_ = cursor_ = relative_home;
     if (relative_home >= run_start_ && cursor_ < slot_count_) {
       // Every slot from the home up to cursor is filled, so a lookup passes

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <vector>
 
-#include "map/group.h"
 #include "map/probe_sequence.h"
 #include "map/segment.h"
 #include "map/walk_random.h"
@@ -76,15 +75,14 @@ class WalkIterator {
       const Segment* segment = segments_[segment_];
       const std::uint32_t slot_count = segment->slot_count();
       while (slot_ < slot_count) {
-        const std::uint32_t group_start = slot_ & ~(Segment::kWidth - 1);
-        const std::uint32_t offset = slot_ - group_start;
-        const std::uint32_t full =
-            Group(segment->control() + group_start).MatchFull().Bits() >> offset;
+        const std::uint32_t group = slot_ / Segment::kWidth;
+        const std::uint32_t offset = slot_ % Segment::kWidth;
+        const std::uint32_t full = segment->Occupied(group).Bits() >> offset;
         if (full != 0) {
           slot_ += static_cast<std::uint32_t>(__builtin_ctz(full));
           return;
         }
-        slot_ = group_start + Segment::kWidth;
+        slot_ = (group + 1) * Segment::kWidth;
       }
       slot_ = 0;
       segment_ = segment_ + 1 == segment_count_ ? 0 : segment_ + 1;

@@ -103,7 +103,8 @@ void ComparisonTable::PrintTimes() const {
 
 void ComparisonTable::PrintMemory() const {
   if (results_.count(kMemoryWorkload) == 0) return;
-  fmt::print("\nBytes per entry of a 1048576-entry map built without a hint (allocation counters)\n");
+  fmt::print(
+      "\nBytes per entry of a 1048576-entry map built without a hint (allocation counters)\n");
   fmt::print("{:<16}", "measure");
   for (const std::string& map : maps_) fmt::print(" {:>26}", map);
   fmt::print("\n");

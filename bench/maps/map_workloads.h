@@ -30,7 +30,8 @@ void Fill(typename Adapter::Map& map, std::int64_t n) {
 // The lab's lookup keys: 1000 keys at stride 2^20 / 1000 = 1048.
 inline std::vector<std::int64_t> LookupKeys() {
   std::vector<std::int64_t> keys(kLookupCount);
-  for (std::int64_t i = 0; i < kLookupCount; ++i) keys[static_cast<std::size_t>(i)] = i * (kBigN / kLookupCount);
+  for (std::int64_t i = 0; i < kLookupCount; ++i)
+    keys[static_cast<std::size_t>(i)] = i * (kBigN / kLookupCount);
   return keys;
 }
 
@@ -126,7 +127,8 @@ inline void LookupReference(benchmark::State& state) {
   for (std::int64_t i = 0; i < kBigN; ++i) pairs[static_cast<std::size_t>(i)] = Pair{i, i};
   std::vector<std::uint32_t> places;
   for (const std::int64_t key : LookupKeys()) {
-    places.push_back(static_cast<std::uint32_t>(MixHash{}(key) % static_cast<std::uint64_t>(kBigN)));
+    places.push_back(
+        static_cast<std::uint32_t>(MixHash{}(key) % static_cast<std::uint64_t>(kBigN)));
   }
   for (auto _ : state) {
     std::int64_t sum = 0;

@@ -1,66 +1,52 @@
-// The two group implementations must agree bit for bit on every kind of
-// control byte, and match exactly the full slots with the wanted tag.
+// The two group implementations must agree bit for bit and match exactly the
+// slots whose tag byte equals the wanted one, for every byte value.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
-#include "map/control_bytes.h"
+#include "map/bit_mask.h"
 #include "map/group_portable.h"
 #include "map/group_sse2.h"
 
 namespace korvid::map_internal {
 namespace {
 
-struct ExpectedMasks {
-  std::uint32_t match = 0;
-  std::uint32_t empty = 0;
-};
-
-ExpectedMasks Expected(const std::uint8_t* control, std::uint8_t tag) {
-  ExpectedMasks masks;
+std::uint32_t ExpectedMatch(const std::uint8_t* tags, std::uint8_t tag) {
+  std::uint32_t mask = 0;
   for (std::uint32_t i = 0; i < 16; ++i) {
-    if (control[i] == kEmpty) masks.empty |= 1u << i;
-    if (control[i] == tag) masks.match |= 1u << i;
+    if (tags[i] == tag) mask |= 1u << i;
   }
-  return masks;
+  return mask;
 }
 
 TEST(GroupTest, BothImplementationsMatchExactlyOnRandomGroups) {
   std::mt19937_64 random(7);
-  std::uint8_t control[16];
+  std::uint8_t tags[16];
   for (int round = 0; round < 20000; ++round) {
-    // A small tag alphabet makes repeated tags and neighbouring equal bytes
-    // (where a carrying word trick would report false matches) common.
-    for (auto& byte : control) {
-      const auto draw = random() % 6;
-      byte =
-          draw == 0
-              ? kEmpty
-              : static_cast<std::uint8_t>(draw - 1 + static_cast<std::uint64_t>(round % 2) * 120);
-    }
-    const std::uint8_t tag = control[random() % 16] == kEmpty ? 0 : control[random() % 16];
-    const ExpectedMasks expected = Expected(control, tag);
-    const GroupPortable portable(control);
-    EXPECT_EQ(portable.Match(tag).Bits(), expected.match);
-    EXPECT_EQ(portable.MatchEmpty().Bits(), expected.empty);
-    EXPECT_EQ(portable.MatchFull().Bits(), expected.empty ^ 0xFFFFu);
+    // A small alphabet makes repeated tags and equal neighbours (where a
+    // carrying word trick would report false matches) common; the base moves
+    // the alphabet over the whole byte range, high bit included.
+    const auto base = static_cast<std::uint8_t>(random() % 256);
+    for (auto& byte : tags) byte = static_cast<std::uint8_t>(base + random() % 5);
+    const std::uint8_t tag =
+        round % 7 == 0 ? static_cast<std::uint8_t>(base + 9) : tags[random() % 16];
+    const std::uint32_t expected = ExpectedMatch(tags, tag);
+    EXPECT_EQ(GroupPortable(tags).Match(tag).Bits(), expected);
 #if defined(__SSE2__)
-    const GroupSse2 sse2(control);
-    EXPECT_EQ(sse2.Match(tag).Bits(), expected.match);
-    EXPECT_EQ(sse2.MatchEmpty().Bits(), expected.empty);
-    EXPECT_EQ(sse2.MatchFull().Bits(), expected.empty ^ 0xFFFFu);
+    EXPECT_EQ(GroupSse2(tags).Match(tag).Bits(), expected);
 #endif
   }
 }
 
-TEST(GroupTest, EmptyNeverMatchesAnyTag) {
-  std::uint8_t control[16];
-  for (auto& byte : control) byte = kEmpty;
-  for (std::uint32_t tag = 0; tag < 128; ++tag) {
-    EXPECT_FALSE(GroupPortable(control).Match(static_cast<std::uint8_t>(tag)).Any());
+TEST(GroupTest, EveryTagValueMatchesOnlyItself) {
+  std::uint8_t tags[16];
+  for (std::uint32_t tag = 0; tag < 256; ++tag) {
+    for (std::uint32_t i = 0; i < 16; ++i) tags[i] = static_cast<std::uint8_t>(tag + i * 17);
+    EXPECT_EQ(GroupPortable(tags).Match(static_cast<std::uint8_t>(tag)).Bits(), 1u);
 #if defined(__SSE2__)
-    EXPECT_FALSE(GroupSse2(control).Match(static_cast<std::uint8_t>(tag)).Any());
+    EXPECT_EQ(GroupSse2(tags).Match(static_cast<std::uint8_t>(tag)).Bits(), 1u);
 #endif
   }
 }

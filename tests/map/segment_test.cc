@@ -1,0 +1,92 @@
+// One segment on its own: the filler that rehashing uses, fed in every order
+// it may meet, and clearing that resets only the occupancy masks.
+#include "map/segment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "map/mix_hash.h"
+#include "map/probe_sequence.h"
+#include "map/segment_filler.h"
+
+namespace korvid::map_internal {
+namespace {
+
+struct SegmentDeleter {
+  void operator()(Segment* segment) const { ::operator delete (segment, std::align_val_t{64}); }
+};
+using SegmentPtr = std::unique_ptr<Segment, SegmentDeleter>;
+
+SegmentPtr MakeSegment(std::uint32_t groups) {
+  auto* segment = new (::operator new (Segment::BytesFor(groups), std::align_val_t{64})) Segment;
+  segment->Init(groups, 0);
+  return SegmentPtr(segment);
+}
+
+// Every group's occupied slots form a prefix, which inserts rely on.
+void ExpectOccupancyIsPrefixes(const Segment& segment) {
+  for (std::uint32_t group = 0; group < segment.groups(); ++group) {
+    const std::uint32_t full = segment.Occupied(group).Bits();
+    EXPECT_EQ(full & (full + 1), 0u) << "group " << group;
+  }
+}
+
+enum class Order { kAscendingHome, kDescendingHome, kShuffled };
+
+TEST(SegmentFillerTest, EveryArrivalOrderGivesFindableKeys) {
+  constexpr std::uint32_t kGroups = 40;
+  for (const Order order : {Order::kAscendingHome, Order::kDescendingHome, Order::kShuffled}) {
+    for (const std::uint32_t count : {1u, 100u, Segment::LimitFor(kGroups)}) {
+      SCOPED_TRACE(testing::Message() << "order " << static_cast<int>(order) << " count " << count);
+      std::vector<std::int64_t> keys;
+      for (std::uint32_t i = 0; i < count; ++i)
+        keys.push_back(static_cast<std::int64_t>(i) * 7 - 50);
+      const auto home = [](std::int64_t key) {
+        return ProbeSequence(MixHash{}(key), kGroups).group();
+      };
+      std::sort(keys.begin(), keys.end(),
+                [&](std::int64_t a, std::int64_t b) { return home(a) < home(b); });
+      if (order == Order::kDescendingHome) std::reverse(keys.begin(), keys.end());
+      if (order == Order::kShuffled) std::shuffle(keys.begin(), keys.end(), std::mt19937(3));
+      // Start the cyclic order in the middle, so that homes wrap around too.
+      SegmentPtr segment = MakeSegment(kGroups);
+      SegmentFiller filler(segment.get(), kGroups / 2);
+      for (const std::int64_t key : keys) filler.Add(key, ~key, MixHash{}(key));
+      EXPECT_EQ(segment->size(), count);
+      for (const std::int64_t key : keys) {
+        const Slot* slot = segment->Find(key, MixHash{}(key));
+        ASSERT_NE(slot, nullptr) << "key " << key;
+        EXPECT_EQ(slot->value, ~key);
+      }
+      EXPECT_EQ(segment->Find(1, MixHash{}(1)), nullptr);  // 1 is not of the form 7i - 50
+      ExpectOccupancyIsPrefixes(*segment);
+    }
+  }
+}
+
+TEST(SegmentTest, ClearForgetsKeysWhoseTagsRemain) {
+  SegmentPtr segment = MakeSegment(8);
+  const auto limit = static_cast<std::int64_t>(Segment::LimitFor(8));
+  for (std::int64_t key = 0; key < limit; ++key) {
+    ASSERT_EQ(segment->Upsert(key, key, MixHash{}(key)), UpsertResult::kInserted);
+  }
+  EXPECT_EQ(segment->Upsert(limit, 1, MixHash{}(limit)), UpsertResult::kFull);
+  EXPECT_EQ(segment->Upsert(5, 55, MixHash{}(5)), UpsertResult::kOverwritten);
+  segment->Clear();
+  EXPECT_EQ(segment->size(), 0u);
+  for (std::int64_t key = 0; key < limit; ++key)
+    EXPECT_EQ(segment->Find(key, MixHash{}(key)), nullptr);
+  // Reinserting finds no stale entry to overwrite.
+  EXPECT_EQ(segment->Upsert(5, 6, MixHash{}(5)), UpsertResult::kInserted);
+  EXPECT_EQ(segment->Find(5, MixHash{}(5))->value, 6);
+  ExpectOccupancyIsPrefixes(*segment);
+}
+
+}  // namespace
+}  // namespace korvid::map_internal
