@@ -60,19 +60,20 @@ void ClearAll(benchmark::State& state) {
   }
 }
 
-// Reference for clear-all: one memset of as many bytes as IntMap's control
-// bytes in that map (one per slot).
+// Reference for clear-all: one memset of the metadata that says which slots
+// are empty in IntMap's 100000-entry map, its occupancy masks (2 bytes per
+// group of 16 slots, 14 entries per group at full load).
 inline void ClearAllReference(benchmark::State& state) {
   const IntMap sized(kClearN);
-  const std::size_t control_bytes = sized.Capacity() / 7 * 8;  // the map fills 7 of every 8 slots
-  std::vector<unsigned char> control(control_bytes);
+  const std::size_t mask_bytes = sized.Capacity() / 14 * 2;
+  std::vector<unsigned char> masks(mask_bytes);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    std::memset(control.data(), 0x80, control.size());
+    std::memset(masks.data(), 0, masks.size());
     benchmark::ClobberMemory();
     const auto stop = std::chrono::steady_clock::now();
     state.SetIterationTime(Seconds(stop - start));
-    std::memset(control.data(), 1, 64);  // touched again, as a refill would
+    std::memset(masks.data(), 0xFF, masks.size());  // filled again, as a refill would
   }
 }
 
