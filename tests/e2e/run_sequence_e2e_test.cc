@@ -15,10 +15,7 @@ using testsupport::ProcessResult;
 using testsupport::RunProcess;
 
 // Status-line durations vary from run to run; everything else is exact.
-std::string MaskDurations(const std::string& text) {
-  static const std::regex duration(R"(\(\d+\.\d\ds\))");
-  return std::regex_replace(text, duration, "(D)");
-}
+using testsupport::MaskDurations;
 
 ProcessResult RunFixture(const std::vector<std::string>& args) {
   return RunProcess(TEST_FIXTURE_PATH, args);

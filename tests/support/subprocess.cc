@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <regex>
 #include <stdexcept>
 
 extern char** environ;
@@ -89,6 +90,11 @@ std::string MaskNumbers(const std::string& text) {
     }
   }
   return out;
+}
+
+std::string MaskDurations(const std::string& text) {
+  static const std::regex duration(R"(\(\d+\.\d\ds\))");
+  return std::regex_replace(text, duration, "(D)");
 }
 
 }  // namespace testsupport

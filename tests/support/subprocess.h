@@ -22,4 +22,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // fraction) in text by "N", so measured numbers can be compared.
 std::string MaskNumbers(const std::string& text);
 
+// Replaces every test duration "(1.23s)" in text by "(D)".
+std::string MaskDurations(const std::string& text);
+
 }  // namespace testsupport
