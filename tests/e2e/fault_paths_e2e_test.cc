@@ -4,17 +4,14 @@
 // command line is huge or not valid UTF-8. Every case ends with a defined
 // status and message; none hangs, crashes unreported or passes a failure.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,9 +72,7 @@ Child Start(const std::string& program, const std::vector<std::string>& args, St
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = testsupport::SpawnArgv(program, args);
   Child child;
   const int rc = posix_spawn(&child.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -108,11 +103,7 @@ ProcessResult Finish(const Child& child) {
   ProcessResult result;
   result.err = ReadAll(child.err_fd);
   close(child.err_fd);
-  int wstatus = 0;
-  while (waitpid(child.pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  if (WIFSIGNALED(wstatus)) result.term_signal = WTERMSIG(wstatus);
+  testsupport::WaitForExit(child.pid, result);
   return result;
 }
 

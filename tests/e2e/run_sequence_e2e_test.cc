@@ -3,7 +3,6 @@
 // standard output, standard error and the exit status.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,8 @@
 // error and exit status, for end-to-end tests.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,13 @@ struct ProcessResult {
 // Runs program with args (argv[0] is the program path) and an empty
 // environment apart from PATH; both pipes are drained concurrently.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args);
+
+// The argument vector for posix_spawn: program, args, then a null pointer.
+// It points into the strings, which must outlive it.
+std::vector<char*> SpawnArgv(const std::string& program, const std::vector<std::string>& args);
+
+// Waits for pid to end and records its exit status or ending signal.
+void WaitForExit(pid_t pid, ProcessResult& result);
 
 // Replaces every maximal run of digits (with an optional decimal point and
 // fraction) in text by "N", so measured numbers can be compared.
