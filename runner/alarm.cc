@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/crash_report.h"
-#include "runner/duration_text.h"
+#include "runner/text/duration_text.h"
 
 namespace runner {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "runner/run_state.h"
+#include "runner/testing/run_state.h"
 
 namespace runner {
 

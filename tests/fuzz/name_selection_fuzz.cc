@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "runner/name_matcher.h"
-#include "runner/name_pattern.h"
-#include "runner/printable.h"
-#include "runner/regexp_compile.h"
-#include "runner/rewrite_name.h"
-#include "runner/utf8.h"
+#include "runner/select/name_matcher.h"
+#include "runner/select/name_pattern.h"
+#include "runner/text/printable.h"
+#include "runner/select/regexp_compile.h"
+#include "runner/select/rewrite_name.h"
+#include "runner/text/utf8.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_text.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "runner/duration_text.h"
-#include "runner/option_values.h"
+#include "runner/text/duration_text.h"
+#include "runner/cli/option_values.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_text.h"
 

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/entries.h"
-#include "runner/parse_options.h"
-#include "runner/post_parse_checks.h"
-#include "runner/text_sink.h"
-#include "runner/usage.h"
+#include "runner/core/entries.h"
+#include "runner/cli/parse_options.h"
+#include "runner/cli/post_parse_checks.h"
+#include "runner/text/text_sink.h"
+#include "runner/cli/usage.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_text.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "runner/printable.h"
-#include "runner/quote.h"
-#include "runner/utf8.h"
+#include "runner/text/printable.h"
+#include "runner/text/quote.h"
+#include "runner/text/utf8.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_text.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/name_pattern.h"
+#include "runner/select/name_pattern.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_text.h"
 

@@ -1,0 +1,129 @@
+// BenchContext: the handle of one benchmark run. Benchmark functions use its
+// clock operations and either run IterationCount() iterations (counted form)
+// or loop while KeepRunning() answers yes (self-sizing form); the runner
+// calls the function through Call() and reads the result afterwards.
+//
+// Invariant: common_path_limit_ is loop_target_ while the clock runs and 0
+// while it is paused, so KeepRunning's single comparison also sends a call
+// made on a paused clock to the out-of-line decision.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+#include "runner/bench/bench_report.h"
+#include "runner/core/entries.h"
+#include "runner/core/log_call.h"
+#include "runner/cli/run_options.h"
+#include "runner/text/text_sink.h"
+
+namespace runner {
+
+// Where a benchmark's log lines go.
+struct BenchLogSettings {
+  // Verbose and framed mode: each decorated line is written here at once and
+  // the handle's log stays empty. Quiet mode (nullptr): lines go to the log.
+  TextSink* verbose_out = nullptr;
+  bool full_paths = false;
+};
+
+class BenchContext final : public LogContext {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  BenchContext(std::string name, BenchFunction function, DurationOrCount bench_time,
+               BenchLogSettings log_settings)
+      : name_(std::move(name)),
+        function_(function),
+        bench_time_(bench_time),
+        log_settings_(log_settings) {}
+
+  BenchContext(const BenchContext&) = delete;
+  BenchContext& operator=(const BenchContext&) = delete;
+
+  // --- For benchmark functions.
+
+  // Counted form: the iterations this call must run. Self-sizing form: 0
+  // inside the loop, the loop's total once KeepRunning has answered no.
+  std::int64_t IterationCount() const { return iteration_count_; }
+
+  // Zeroes the measured time and allocation counters; a running clock keeps
+  // running from now, a paused one stays paused.
+  void RestartClock();
+
+  // Stops the clock and adds the time and allocations since it started.
+  // The clock is read before the allocation counters, so their read is not
+  // measured. No effect on a paused clock.
+  void PauseClock();
+
+  // Starts the clock; the allocation counters are read before the clock,
+  // so their read is not measured. No effect on a running clock.
+  void ResumeClock();
+
+  // The self-sizing loop's predicate. The common path is one comparison and
+  // one increment; everything else is decided out of line. Calling it while
+  // the clock is paused fails the benchmark and ends its function.
+  bool KeepRunning(std::source_location where = std::source_location::current()) {
+    if (loop_index_ < common_path_limit_) {
+      ++loop_index_;
+      return true;
+    }
+    return DecideKeepRunning(where);
+  }
+
+  // --- For the runner.
+
+  // One call of the function with IterationCount() == n, the clock running
+  // from zero on entry and paused on return. AbortTest is caught here; any
+  // other exception propagates after the clock is paused.
+  void Call(std::int64_t n);
+
+  const std::string& name() const { return name_; }
+  const DurationOrCount& bench_time() const { return bench_time_; }
+  bool failed() const { return failed_; }
+  // Decorated lines logged in quiet mode, behind four spaces each.
+  const std::string& log() const { return log_; }
+  // The last call entered the self-sizing loop.
+  bool used_loop() const { return loop_target_ != 0; }
+  std::int64_t measured_ns() const { return measured_ns_; }
+  // IterationCount, measured time and allocations as they stand now.
+  BenchResult Result() const;
+
+ protected:
+  void AddLogEntry(const std::string& message, const std::source_location& where) override;
+  void FailAndFinish() override;
+
+ private:
+  bool DecideKeepRunning(std::source_location where);
+  bool StopLoop();
+  std::int64_t ElapsedNs() const;
+
+  const std::string name_;
+  const BenchFunction function_;
+  const DurationOrCount bench_time_;
+  const BenchLogSettings log_settings_;
+
+  // The two counters of KeepRunning's common path, kept together.
+  std::uint64_t loop_index_ = 0;
+  std::uint64_t common_path_limit_ = 0;
+
+  std::int64_t iteration_count_ = 0;
+  std::uint64_t loop_target_ = 0;  // 0: the loop has not started in this call
+  bool loop_finished_ = false;
+  std::source_location loop_site_{};  // where the loop's first KeepRunning was called
+
+  bool running_ = false;
+  Clock::time_point start_{};
+  std::int64_t measured_ns_ = 0;
+  std::uint64_t allocation_baseline_ = 0;
+  std::uint64_t byte_baseline_ = 0;
+  std::uint64_t allocations_ = 0;
+  std::uint64_t allocated_bytes_ = 0;
+
+  bool failed_ = false;
+  std::string log_;
+};
+
+}  // namespace runner

@@ -1,0 +1,81 @@
+#include "runner/cli/post_parse_checks.h"
+
+#include <fmt/core.h>
+
+#include "runner/select/list_names.h"
+#include "runner/cli/processor_list.h"
+#include "runner/cli/shuffle.h"
+#include "runner/cli/usage.h"
+
+namespace runner {
+namespace {
+
+// Exit statuses of the checks: a rejected option ends with 2, a bad
+// processor list entry with 1, listing mode with its own status.
+constexpr int kRejectedOption = 2;
+constexpr int kInvalidProcessorList = 1;
+
+} // namespace
+
+std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables,
+                                      TextSink &out, TextSink &err,
+                                      const std::string &program_name,
+                                      int processor_limit_at_start,
+                                      std::int64_t now_unix_nanos,
+                                      std::vector<int> *processor_list) {
+  if (options.parallel < 1) {
+    err.Write("testing: -parallel can only be given a positive integer\n" +
+              UsageText(program_name, processor_limit_at_start));
+    return kRejectedOption;
+  }
+  if (!options.fuzz.empty() && options.fuzzcachedir.empty()) {
+    err.Write("testing: -test.fuzzcachedir must be set if -test.fuzz is set\n" +
+              UsageText(program_name, processor_limit_at_start));
+    return kRejectedOption;
+  }
+  if (!options.list.empty()) {
+    return ListNames(options.list, tables.tests, tables.benchmarks,
+                     tables.fuzz_targets, tables.examples, out, err);
+  }
+
+  const Result<std::optional<std::int64_t>> seed =
+      ShuffleSeed(options.shuffle, now_unix_nanos);
+  if (!seed.ok()) {
+    err.Write(seed.error());
+    return kRejectedOption;
+  }
+  if (seed.value()) {
+    out.Write(fmt::format("-test.shuffle {}\n", *seed.value()));
+    ShuffleGenerator generator(*seed.value());
+    ShuffleTable(tables.tests, generator);
+    ShuffleTable(tables.benchmarks,
+                 generator); // the same generator, continuing
+  }
+
+  Result<std::vector<int>> counts =
+      ProcessorList(options.cpu, processor_limit_at_start);
+  if (!counts.ok()) {
+    err.Write(counts.error());
+    return kInvalidProcessorList;
+  }
+
+  // The profile options would take effect here; this program writes no
+  // profiles.
+  if (!options.coverprofile.empty()) {
+    err.Write("testing: cannot use -test.coverprofile because test binary was "
+              "not built with coverage "
+              "enabled\n");
+    return kRejectedOption;
+  }
+  if (!options.gocoverdir.empty()) {
+    err.Write("testing: cannot use -test.gocoverdir because test binary was "
+              "not built with coverage "
+              "enabled\n");
+    return kRejectedOption;
+  }
+  if (processor_list != nullptr)
+    *processor_list = std::move(counts).value();
+  return std::nullopt;
+}
+
+} // namespace runner

@@ -1,0 +1,20 @@
+// The processor list of -test.cpu: the processor counts to run each pass
+// with, in the order given, duplicates kept.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "runner/core/result.h"
+
+namespace runner {
+
+// Splits `value` at ",", trims white space from each piece and drops empty
+// pieces. Every piece must be a decimal integer (optional sign) above 0;
+// counts beyond the int range are clamped to its maximum. No pieces: the
+// processor limit at start alone. A bad piece gives the whole message line
+// ("testing: invalid value \"x\" for -test.cpu\n").
+Result<std::vector<int>> ProcessorList(std::string_view value,
+                                       int processor_limit_at_start);
+
+} // namespace runner

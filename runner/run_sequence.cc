@@ -1,0 +1,124 @@
+#include "runner/run_sequence.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/crash_report.h"
+#include "platform/processor_limit.h"
+#include "runner/alarm.h"
+#include "runner/bench/bench_phase.h"
+#include "runner/exit_guard.h"
+#include "runner/import_path.h"
+#include "runner/select/name_matcher.h"
+#include "runner/cli/parse_options.h"
+#include "runner/cli/post_parse_checks.h"
+#include "runner/testing/report_settings.h"
+#include "runner/testing/run_state.h"
+#include "runner/testing/test_context.h"
+#include "runner/testing/test_phase.h"
+#include "runner/text/text_sink.h"
+
+namespace runner {
+namespace {
+
+std::int64_t UnixNanosNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Work done once a run has its status: profiles (none are written by this
+// program) and disarming the exit-0 guard.
+void AfterRun() { DisarmExitGuard(); }
+
+void WriteEndLine(TextSink& out, bool framed, const char* word) {
+  std::string line;
+  if (framed) line += kMarkerByte;
+  line += word;
+  line += '\n';
+  out.Write(line);
+}
+
+}  // namespace
+
+TestRunner::TestRunner(std::vector<TestEntry> tests, std::vector<BenchEntry> benchmarks,
+                       std::vector<FuzzTarget> fuzz_targets, std::vector<Example> examples)
+    : tests_(std::move(tests)),
+      benchmarks_(std::move(benchmarks)),
+      fuzz_targets_(std::move(fuzz_targets)),
+      examples_(std::move(examples)) {}
+
+int TestRunner::Run(int argc, char** argv) {
+  platform::InstallFatalSignalHandlers();
+  const std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  FdSink stdout_sink(STDOUT_FILENO);
+  FdSink stderr_sink(STDERR_FILENO);
+  const int limit_at_start = platform::ProcessorLimitAtStart();
+
+  ParseOutcome parsed = ParseOptions(args, program_name, limit_at_start);
+  if (!parsed.options) {
+    stderr_sink.Write(parsed.error_text);
+    return parsed.exit_status;
+  }
+  const RunOptions& options = *parsed.options;
+  // Framed mode: the runner's messages for the error stream go to standard
+  // output from here on, so a machine reader sees them in order.
+  TextSink& err = options.framed() ? static_cast<TextSink&>(stdout_sink) : stderr_sink;
+
+  std::vector<int> processor_list;
+  if (auto status = RunPostParseChecks(options,
+                                       Tables{tests_, benchmarks_, fuzz_targets_, examples_},
+                                       stdout_sink, err, program_name, limit_at_start,
+                                       UnixNanosNow(), &processor_list)) {
+    return *status;
+  }
+  if (options.paniconexit0) ArmExitGuard();
+
+  if (options.fuzzworker) {
+    AfterRun();
+    return kExitPass;
+  }
+
+  RunState state;
+  RunEnvironment env;
+  env.settings = ReportSettings{options.verbose(), options.framed(), options.fullpath};
+  env.out = &stdout_sink;
+  env.state = &state;
+
+  Alarm alarm(state, AfterRun);
+  if (options.timeout_ns > 0) alarm.Arm(options.timeout_ns);
+  const TestPhaseResult tests = RunTestPhase(options, tests_, processor_list, env, err);
+  if (tests.exit_status) return *tests.exit_status;
+  // The example table is empty, but its matcher still checks the patterns.
+  if (Result<NameMatcher> m = NameMatcher::Create(options.run, "-test.run", options.skip); !m.ok()) {
+    err.Write(m.error());
+    return kExitFail;
+  }
+  alarm.Stop();
+
+  if (!tests.ran && options.bench.empty() && options.fuzz.empty()) {
+    err.Write("testing: warning: no tests to run\n");
+  }
+  bool failed = !tests.passed;
+  if (!failed) {
+    const BenchPhaseResult bench = RunBenchmarkPhase(
+        BenchPhaseInput{options, benchmarks_, processor_list, ImportPath, stdout_sink, err});
+    if (bench.exit_status) return *bench.exit_status;
+    failed = !bench.passed;
+  }
+  if (failed) {
+    WriteEndLine(stdout_sink, options.framed(), "FAIL");
+    AfterRun();
+    return kExitFail;
+  }
+  WriteEndLine(stdout_sink, options.framed(), "PASS");
+  AfterRun();
+  return kExitPass;
+}
+
+}  // namespace runner

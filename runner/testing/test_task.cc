@@ -1,0 +1,51 @@
+#include "runner/testing/test_task.h"
+
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/crash_report.h"
+#include "platform/processor_limit.h"
+#include "runner/core/panic_text.h"
+#include "runner/testing/test_report.h"
+
+namespace runner {
+
+void RunTestBody(TestContext& test, const std::function<void(TestContext&)>& body) {
+  test.set_start(MonoClock::now());
+  std::optional<std::string> panic;
+  try {
+    body(test);
+    test.MarkFinished();
+  } catch (const AbortSignal&) {
+    // AbortTest has already marked the test failed and finished.
+  } catch (...) {
+    panic = PanicText(std::current_exception());
+  }
+  // The clean-up list would run here; nothing in this runner registers one.
+  if (test.failed()) test.env().state->CountFailure();
+  if (panic) ReportPanic(test, *panic);
+
+  test.AddDuration(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(MonoClock::now() - test.start()).count());
+  ReportTest(test);
+  test.MarkDone();
+  if (!test.is_root()) test.MarkRanUpwards();
+}
+
+void RunTestOnOwnTask(TestContext& test, const std::function<void(TestContext&)>& body) {
+  AnnounceTest(test);
+  RunState& state = *test.env().state;
+  state.EnterRunning(test.name(), MonoClock::now());
+  std::thread task([&] {
+    platform::ApplyProcessorLimitToCurrentThread();
+    platform::SetCrashContext(test.name().c_str());
+    RunTestBody(test, body);
+    platform::SetCrashContext(nullptr);
+    state.LeaveRunning(test.name());
+  });
+  task.join();
+  AnnounceParent(test);
+}
+
+}  // namespace runner
