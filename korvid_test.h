@@ -1,8 +1,8 @@
 // The lab's tests and benchmarks, registered by the entry.
 #pragma once
 
-#include "runner/bench_context.h"
-#include "runner/test_context.h"
+#include "runner/bench/bench_context.h"
+#include "runner/testing/test_context.h"
 
 namespace korvid {
 

@@ -5,7 +5,7 @@
 
 #include "korvid_test.h"
 #include "runner/import_path.h"
-#include "runner/test_runner.h"
+#include "runner/run_sequence.h"
 
 namespace {
 

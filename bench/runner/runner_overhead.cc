@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/bench_context.h"
-#include "runner/bench_run.h"
+#include "runner/bench/bench_context.h"
+#include "runner/bench/bench_run.h"
 
 namespace {
 
