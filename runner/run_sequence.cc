@@ -8,6 +8,7 @@
 #include "platform/crash_report.h"
 #include "platform/processor_limit.h"
 #include "runner/alarm.h"
+#include "runner/core/exit_status.h"
 #include "runner/bench/bench_phase.h"
 #include "runner/exit_guard.h"
 #include "runner/import_path.h"
@@ -18,6 +19,7 @@
 #include "runner/testing/run_state.h"
 #include "runner/testing/test_context.h"
 #include "runner/testing/test_phase.h"
+#include "runner/text/frame.h"
 #include "runner/text/text_sink.h"
 
 namespace runner {
@@ -33,12 +35,8 @@ std::int64_t UnixNanosNow() {
 // program) and disarming the exit-0 guard.
 void AfterRun() { DisarmExitGuard(); }
 
-void WriteEndLine(TextSink& out, bool framed, const char* word) {
-  std::string line;
-  if (framed) line += kMarkerByte;
-  line += word;
-  line += '\n';
-  out.Write(line);
+void WriteEndLine(TextSink& out, bool framed, std::string_view word) {
+  out.Write(Frame(framed, std::string(word) + "\n"));
 }
 
 }  // namespace

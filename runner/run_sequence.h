@@ -8,11 +8,6 @@
 
 namespace runner {
 
-// Named exit statuses of a run.
-inline constexpr int kExitPass = 0;
-inline constexpr int kExitFail = 1;
-inline constexpr int kExitUsage = 2;
-
 class TestRunner {
  public:
   TestRunner(std::vector<TestEntry> tests, std::vector<BenchEntry> benchmarks,

@@ -10,8 +10,8 @@
 #include "runner/bench/bench_report.h"
 #include "runner/bench/bench_run.h"
 #include "runner/bench/bench_run_name.h"
+#include "runner/core/exit_status.h"
 #include "runner/select/name_matcher.h"
-#include "runner/run_sequence.h"
 #include "runner/text/verbose_printer.h"
 
 namespace runner {

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "platform/system_info.h"
-#include "runner/testing/report_settings.h"
+#include "runner/text/frame.h"
 
 namespace runner {
 namespace {
@@ -15,13 +15,7 @@ constexpr int kLogBlockLines = 10;
 
 std::string FormatBlock(bool framed, std::string_view word, std::string_view name,
                         std::string_view body) {
-  std::string text;
-  if (framed) text += kMarkerByte;
-  text += "--- ";
-  text += word;
-  text += ": ";
-  text += name;
-  text += '\n';
+  std::string text = Frame(framed, fmt::format("--- {}: {}\n", word, name));
   text += body;
   return text;
 }

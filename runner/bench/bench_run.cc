@@ -2,33 +2,27 @@
 
 #include <exception>
 #include <functional>
-#include <thread>
 
-#include "platform/crash_report.h"
-#include "platform/processor_limit.h"
 #include "runner/bench/bench_growth.h"
 #include "runner/core/panic_text.h"
+#include "runner/core/task_launcher.h"
 
 namespace runner {
 namespace {
 
-// Runs step on a new task limited to the current processor limit and waits
-// for it, so calls of benchmark functions never overlap. AbortTest is caught
-// inside Call; anything else that escapes comes back as panic text.
-std::optional<std::string> RunOnOwnTask(BenchContext& bench,
-                                        const std::function<void(BenchContext&)>& step) {
+// Runs step on a task of its own and waits for it, so calls of benchmark
+// functions never overlap. AbortTest is caught inside Call; anything else
+// that escapes comes back as panic text.
+std::optional<std::string> RunStepOnOwnTask(BenchContext& bench,
+                                            const std::function<void(BenchContext&)>& step) {
   std::optional<std::string> panic;
-  std::thread task([&] {
-    platform::ApplyProcessorLimitToCurrentThread();
-    platform::SetCrashContext(bench.name().c_str());
+  RunOnOwnTask(bench.name(), [&] {
     try {
       step(bench);
     } catch (...) {
       panic = PanicText(std::current_exception());
     }
-    platform::SetCrashContext(nullptr);
   });
-  task.join();
   return panic;
 }
 
@@ -52,13 +46,13 @@ void GrowCountedCalls(BenchContext& bench) {
 }
 
 std::optional<std::string> RunPreliminaryCall(BenchContext& bench) {
-  return RunOnOwnTask(bench, [](BenchContext& b) { b.Call(1); });
+  return RunStepOnOwnTask(bench, [](BenchContext& b) { b.Call(1); });
 }
 
 std::optional<std::string> MeasureRun(BenchContext& bench) {
   // The self-sizing form ran its whole loop in the preliminary call.
   if (bench.used_loop()) return std::nullopt;
-  return RunOnOwnTask(bench, GrowCountedCalls);
+  return RunStepOnOwnTask(bench, GrowCountedCalls);
 }
 
 }  // namespace runner

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "runner/cli/option_table.h"
+#include "runner/core/exit_status.h"
 #include "runner/cli/option_values.h"
 #include "runner/text/quote.h"
 #include "runner/core/result.h"
@@ -68,7 +69,7 @@ ParseOutcome ParseOptions(const std::vector<std::string> &args,
   RunOptions options = DefaultRunOptions(processor_limit_at_start);
   ParseOutcome outcome;
   const auto fail = [&](std::string message) {
-    outcome.exit_status = 2;
+    outcome.exit_status = kExitUsage;
     outcome.error_text = std::move(message) + "\n" +
                          UsageText(program_name, processor_limit_at_start);
     return outcome;
@@ -103,7 +104,7 @@ ParseOutcome ParseOptions(const std::vector<std::string> &args,
     const OptionSpec *option = FindOption(name);
     if (option == nullptr) {
       if (name == "help" || name == "h") {
-        outcome.exit_status = 0;
+        outcome.exit_status = kExitPass;
         outcome.error_text = UsageText(program_name, processor_limit_at_start);
         return outcome;
       }

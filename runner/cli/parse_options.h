@@ -13,7 +13,8 @@ namespace runner {
 
 struct ParseOutcome {
   std::optional<RunOptions> options; // set when parsing succeeded
-  int exit_status = 0;    // when !options: 2 for errors, 0 for -h/-help
+  int exit_status = 0;    // when !options: kExitUsage for errors, kExitPass
+                          // for -h/-help
   std::string error_text; // when !options: message + "\n" + usage listing
                           // (help: usage only)
   std::vector<std::string> leftover; // arguments not read as options

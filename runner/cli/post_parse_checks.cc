@@ -4,18 +4,11 @@
 
 #include "runner/select/list_names.h"
 #include "runner/cli/processor_list.h"
+#include "runner/core/exit_status.h"
 #include "runner/cli/shuffle.h"
 #include "runner/cli/usage.h"
 
 namespace runner {
-namespace {
-
-// Exit statuses of the checks: a rejected option ends with 2, a bad
-// processor list entry with 1, listing mode with its own status.
-constexpr int kRejectedOption = 2;
-constexpr int kInvalidProcessorList = 1;
-
-} // namespace
 
 std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables,
                                       TextSink &out, TextSink &err,
@@ -26,12 +19,12 @@ std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables,
   if (options.parallel < 1) {
     err.Write("testing: -parallel can only be given a positive integer\n" +
               UsageText(program_name, processor_limit_at_start));
-    return kRejectedOption;
+    return kExitUsage;
   }
   if (!options.fuzz.empty() && options.fuzzcachedir.empty()) {
     err.Write("testing: -test.fuzzcachedir must be set if -test.fuzz is set\n" +
               UsageText(program_name, processor_limit_at_start));
-    return kRejectedOption;
+    return kExitUsage;
   }
   if (!options.list.empty()) {
     return ListNames(options.list, tables.tests, tables.benchmarks,
@@ -42,7 +35,7 @@ std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables,
       ShuffleSeed(options.shuffle, now_unix_nanos);
   if (!seed.ok()) {
     err.Write(seed.error());
-    return kRejectedOption;
+    return kExitUsage;
   }
   if (seed.value()) {
     out.Write(fmt::format("-test.shuffle {}\n", *seed.value()));
@@ -56,7 +49,7 @@ std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables,
       ProcessorList(options.cpu, processor_limit_at_start);
   if (!counts.ok()) {
     err.Write(counts.error());
-    return kInvalidProcessorList;
+    return kExitFail;
   }
 
   // The profile options would take effect here; this program writes no
@@ -65,13 +58,13 @@ std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables,
     err.Write("testing: cannot use -test.coverprofile because test binary was "
               "not built with coverage "
               "enabled\n");
-    return kRejectedOption;
+    return kExitUsage;
   }
   if (!options.gocoverdir.empty()) {
     err.Write("testing: cannot use -test.gocoverdir because test binary was "
               "not built with coverage "
               "enabled\n");
-    return kRejectedOption;
+    return kExitUsage;
   }
   if (processor_list != nullptr)
     *processor_list = std::move(counts).value();

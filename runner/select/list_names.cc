@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "runner/core/exit_status.h"
+
 #include "runner/text/quote.h"
 #include "runner/select/regexp_compile.h"
 
@@ -30,7 +32,7 @@ int ListNames(std::string_view pattern, const std::vector<TestEntry> &tests,
   if (!compiled.ok()) {
     err.Write("testing: invalid regexp in -test.list (" + Quote(pattern) +
               "): " + compiled.error() + "\n");
-    return 1;
+    return kExitFail;
   }
   std::string listing;
   AppendMatches(tests, *compiled.value(), listing);
@@ -39,7 +41,7 @@ int ListNames(std::string_view pattern, const std::vector<TestEntry> &tests,
   AppendMatches(examples, *compiled.value(), listing);
   if (!listing.empty())
     out.Write(listing);
-  return 0;
+  return kExitPass;
 }
 
 } // namespace runner

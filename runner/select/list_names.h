@@ -12,8 +12,8 @@ namespace runner {
 
 // The pattern is one regular expression, not split and not rewritten, and
 // searched for anywhere in each name. Writes the names, one per line, to
-// `out` and returns 0; a pattern that does not compile is reported on `err`
-// and gives 1.
+// `out` and returns kExitPass; a pattern that does not compile is reported
+// on `err` and gives kExitFail.
 int ListNames(std::string_view pattern, const std::vector<TestEntry> &tests,
               const std::vector<BenchEntry> &benchmarks,
               const std::vector<FuzzTarget> &fuzz_targets,

@@ -3,9 +3,6 @@
 
 namespace runner {
 
-// First byte of every framing line in framed mode (ASCII SYN).
-inline constexpr char kMarkerByte = '\x16';
-
 struct ReportSettings {
   bool verbose = false;    // verbose or framed mode
   bool framed = false;     // framed mode; only together with verbose

@@ -1,7 +1,7 @@
 #include "runner/testing/test_context.h"
 
 #include "platform/crash_report.h"
-#include "runner/testing/test_report.h"
+#include "runner/text/log_entry.h"
 
 namespace runner {
 
@@ -18,7 +18,20 @@ void TestContext::MarkRanUpwards() {
 }
 
 void TestContext::AddLogEntry(const std::string& message, const std::source_location& where) {
-  WriteLogEntry(*this, message, where);
+  // An entry for a test that has already been reported goes to the nearest
+  // ancestor that has not; with none left it is a misuse.
+  TestContext* target = this;
+  while (target != nullptr && target->done()) target = target->parent();
+  if (target == nullptr) {
+    platform::CrashWithPanic("log line after the test had been reported: " + name_);
+  }
+  const std::string lines =
+      DecorateLogEntry(message, CallSitePrefix(where, target->env().settings.full_paths));
+  if (target->printer() != nullptr) {
+    target->printer()->PrintOutput(target->name(), lines);
+  } else {
+    target->output_buffer() += lines;
+  }
 }
 
 void TestContext::FailAndFinish() {

@@ -54,6 +54,8 @@ class TestContext final : public LogContext {
   void AddDuration(std::int64_t ns) { duration_ns_ += ns; }
 
  protected:
+  // One log entry: printed at once in verbose and framed mode while the
+  // test is not done, otherwise held in its output buffer.
   void AddLogEntry(const std::string& message, const std::source_location& where) override;
   void FailAndFinish() override;
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/processor_limit.h"
+#include "runner/core/exit_status.h"
 #include "runner/select/name_matcher.h"
 #include "runner/testing/test_task.h"
 
@@ -16,7 +17,7 @@ std::optional<int> RunPass(const RunOptions& options, const std::vector<TestEntr
   Result<NameMatcher> matcher = NameMatcher::Create(options.run, "-test.run", options.skip);
   if (!matcher.ok()) {
     err.Write(matcher.error());
-    return 1;
+    return kExitFail;
   }
   std::unique_ptr<VerbosePrinter> printer;
   if (env.settings.verbose) printer = std::make_unique<VerbosePrinter>(*env.out, env.settings.framed);

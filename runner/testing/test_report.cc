@@ -4,7 +4,6 @@
 
 #include "platform/crash_report.h"
 #include "runner/text/format_seconds.h"
-#include "runner/text/log_entry.h"
 
 namespace runner {
 namespace {
@@ -36,23 +35,6 @@ void PrintStatusLine(TestContext& test, std::string_view word) {
 void AnnounceTest(TestContext& test) {
   if (test.printer() == nullptr) return;
   test.printer()->PrintStatus(test.name(), "=== RUN   " + test.name() + "\n");
-}
-
-void WriteLogEntry(TestContext& test, std::string_view message, const std::source_location& where) {
-  // An entry for a test that has already been reported goes to the nearest
-  // ancestor that has not; with none left it is a misuse.
-  TestContext* target = &test;
-  while (target != nullptr && target->done()) target = target->parent();
-  if (target == nullptr) {
-    platform::CrashWithPanic("log line after the test had been reported: " + test.name());
-  }
-  const std::string lines =
-      DecorateLogEntry(message, CallSitePrefix(where, target->env().settings.full_paths));
-  if (target->printer() != nullptr) {
-    target->printer()->PrintOutput(target->name(), lines);
-  } else {
-    target->output_buffer() += lines;
-  }
 }
 
 void ReportTest(TestContext& test) {

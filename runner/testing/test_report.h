@@ -1,8 +1,7 @@
-// The test report: start lines, log lines, status lines and name lines in
+// The test report: start lines, status lines and name lines in
 // quiet, verbose and framed mode, and the report of a panicking test.
 #pragma once
 
-#include <source_location>
 #include <string_view>
 
 #include "runner/testing/test_context.h"
@@ -11,10 +10,6 @@ namespace runner {
 
 // Before a selected test's task starts: its start line (verbose, framed).
 void AnnounceTest(TestContext& test);
-
-// One log entry of the test: printed at once in verbose and framed mode
-// while the test is not done, otherwise held in its output buffer.
-void WriteLogEntry(TestContext& test, std::string_view message, const std::source_location& where);
 
 // After the test has ended: its status line and held-back log lines
 // (quiet mode: only for a failed test). A root context prints nothing.

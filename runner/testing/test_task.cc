@@ -2,11 +2,9 @@
 
 #include <optional>
 #include <string>
-#include <thread>
 
-#include "platform/crash_report.h"
-#include "platform/processor_limit.h"
 #include "runner/core/panic_text.h"
+#include "runner/core/task_launcher.h"
 #include "runner/testing/test_report.h"
 
 namespace runner {
@@ -37,14 +35,10 @@ void RunTestOnOwnTask(TestContext& test, const std::function<void(TestContext&)>
   AnnounceTest(test);
   RunState& state = *test.env().state;
   state.EnterRunning(test.name(), MonoClock::now());
-  std::thread task([&] {
-    platform::ApplyProcessorLimitToCurrentThread();
-    platform::SetCrashContext(test.name().c_str());
+  RunOnOwnTask(test.name(), [&] {
     RunTestBody(test, body);
-    platform::SetCrashContext(nullptr);
     state.LeaveRunning(test.name());
   });
-  task.join();
   AnnounceParent(test);
 }
 

@@ -1,0 +1,16 @@
+// Every test and every benchmark call runs on a task of its own: a thread
+// that takes the processor limit of the moment and names what runs in a
+// crash report, while the caller waits for it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace runner {
+
+// Runs body on a new task limited to the current processor limit, with name
+// as the crash context, and returns when the task has ended. The name must
+// outlive the call. Exceptions are body's to catch.
+void RunOnOwnTask(const std::string& name, const std::function<void()>& body);
+
+}  // namespace runner
