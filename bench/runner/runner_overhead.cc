@@ -49,7 +49,7 @@ void KorvidPauseResume(runner::BenchContext& b) {
 // preliminary call on its own task is the whole measurement.
 Sample MeasureKorvid(runner::BenchFunction function, double seconds) {
   const auto goal = static_cast<std::int64_t>(seconds * 1e9);
-  runner::BenchContext bench("overhead", function, runner::DurationOrCount{goal, 0, false}, {});
+  runner::BenchContext bench("overhead", function, runner::DurationOrCount{goal, 0}, {});
   const WallClock::time_point start = WallClock::now();
   if (runner::RunPreliminaryCall(bench) || bench.failed()) {
     fmt::print(stderr, "the runner's loop failed:\n{}", bench.log());

@@ -1,7 +1,7 @@
 #include "runner/bench/bench_context.h"
 
 #include "platform/alloc_stats.h"
-#include "runner/bench/bench_growth.h"
+#include "runner/bench/iteration_sizing.h"
 #include "runner/text/log_entry.h"
 
 namespace runner {
@@ -10,16 +10,6 @@ namespace {
 constexpr const char* kReturnedBeforeLoopEnd =
     "benchmark function returned before KeepRunning answered no";
 constexpr const char* kKeepRunningWhilePaused = "KeepRunning called while the clock was paused";
-
-// Memory is given back as soon as its owner lets go of it, so there is no
-// collector to run before a call: nothing left over from an earlier call can
-// be freed on the clock's time.
-void RunFullCollection() {}
-
-std::int64_t NanosBetween(BenchContext::Clock::time_point from,
-                          BenchContext::Clock::time_point to) {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count();
-}
 
 }  // namespace
 
@@ -31,13 +21,16 @@ void BenchContext::RestartClock() {
   const platform::AllocStats stats = platform::ReadAllocStats();
   allocation_baseline_ = stats.allocations;
   byte_baseline_ = stats.allocated_bytes;
-  start_ = Clock::now();
+  start_ns_ = clock_.NowNs();
 }
 
 void BenchContext::PauseClock() {
   if (!running_) return;
-  const Clock::time_point now = Clock::now();
-  measured_ns_ += NanosBetween(start_, now);
+  PauseClockAt(clock_.NowNs());
+}
+
+void BenchContext::PauseClockAt(std::int64_t now_ns) {
+  measured_ns_ += now_ns - start_ns_;
   const platform::AllocStats stats = platform::ReadAllocStats();
   allocations_ += stats.allocations - allocation_baseline_;
   allocated_bytes_ += stats.allocated_bytes - byte_baseline_;
@@ -50,13 +43,9 @@ void BenchContext::ResumeClock() {
   const platform::AllocStats stats = platform::ReadAllocStats();
   allocation_baseline_ = stats.allocations;
   byte_baseline_ = stats.allocated_bytes;
-  start_ = Clock::now();
+  start_ns_ = clock_.NowNs();
   running_ = true;
   common_path_limit_ = loop_target_;
-}
-
-std::int64_t BenchContext::ElapsedNs() const {
-  return running_ ? measured_ns_ + NanosBetween(start_, Clock::now()) : measured_ns_;
 }
 
 bool BenchContext::DecideKeepRunning(std::source_location where) {
@@ -64,7 +53,7 @@ bool BenchContext::DecideKeepRunning(std::source_location where) {
   if (loop_target_ == 0) {
     // First call in this call of the function: the measured interval starts
     // here, so set-up before the loop is not counted.
-    loop_target_ = bench_time_.count > 0 ? static_cast<std::uint64_t>(bench_time_.count) : 1;
+    loop_target_ = static_cast<std::uint64_t>(NextIterationCount(goal_, 0, 0).value_or(1));
     loop_site_ = where;
     iteration_count_ = 0;
     RestartClock();
@@ -72,28 +61,25 @@ bool BenchContext::DecideKeepRunning(std::source_location where) {
     ++loop_index_;
     return true;
   }
-  if (bench_time_.count > 0) return StopLoop();
-  const std::int64_t elapsed = ElapsedNs();
-  const auto target = static_cast<std::int64_t>(loop_target_);
-  // Growth cannot go past the cap, so once there the loop ends rather than
-  // taking the slow path on every further iteration.
-  if (elapsed >= bench_time_.duration_ns || target >= kMaxGrownIterations) return StopLoop();
-  loop_target_ =
-      static_cast<std::uint64_t>(GrowIterations(bench_time_.duration_ns, target, elapsed, target));
+  // One reading serves the decision and, when the loop ends, the pause.
+  const std::int64_t now_ns = clock_.NowNs();
+  const std::optional<std::int64_t> next = NextIterationCount(
+      goal_, static_cast<std::int64_t>(loop_target_), measured_ns_ + now_ns - start_ns_);
+  if (!next) return StopLoop(now_ns);
+  loop_target_ = static_cast<std::uint64_t>(*next);
   common_path_limit_ = loop_target_;
   ++loop_index_;
   return true;
 }
 
-bool BenchContext::StopLoop() {
-  PauseClock();
+bool BenchContext::StopLoop(std::int64_t now_ns) {
+  PauseClockAt(now_ns);
   iteration_count_ = static_cast<std::int64_t>(loop_target_);
   loop_finished_ = true;
   return false;
 }
 
 void BenchContext::Call(std::int64_t n) {
-  RunFullCollection();
   iteration_count_ = n;
   loop_target_ = 0;
   loop_index_ = 0;

@@ -8,11 +8,11 @@
 // made on a paused clock to the out-of-line decision.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <source_location>
 #include <string>
 
+#include "runner/bench/bench_clock.h"
 #include "runner/bench/bench_report.h"
 #include "runner/core/entries.h"
 #include "runner/core/log_call.h"
@@ -31,14 +31,15 @@ struct BenchLogSettings {
 
 class BenchContext final : public LogContext {
  public:
-  using Clock = std::chrono::steady_clock;
-
-  BenchContext(std::string name, BenchFunction function, DurationOrCount bench_time,
-               BenchLogSettings log_settings)
+  // goal is the bench time, which the self-sizing loop sizes itself by;
+  // every clock operation reads clock.
+  BenchContext(std::string name, BenchFunction function, DurationOrCount goal,
+               BenchLogSettings log_settings, BenchClock& clock = SteadyBenchClock())
       : name_(std::move(name)),
         function_(function),
-        bench_time_(bench_time),
-        log_settings_(log_settings) {}
+        goal_(goal),
+        log_settings_(log_settings),
+        clock_(clock) {}
 
   BenchContext(const BenchContext&) = delete;
   BenchContext& operator=(const BenchContext&) = delete;
@@ -81,7 +82,6 @@ class BenchContext final : public LogContext {
   void Call(std::int64_t n);
 
   const std::string& name() const { return name_; }
-  const DurationOrCount& bench_time() const { return bench_time_; }
   bool failed() const { return failed_; }
   // Decorated lines logged in quiet mode, behind four spaces each.
   const std::string& log() const { return log_; }
@@ -97,13 +97,15 @@ class BenchContext final : public LogContext {
 
  private:
   bool DecideKeepRunning(std::source_location where);
-  bool StopLoop();
-  std::int64_t ElapsedNs() const;
+  // Pauses the clock as of the reading now_ns and ends the loop.
+  bool StopLoop(std::int64_t now_ns);
+  void PauseClockAt(std::int64_t now_ns);
 
   const std::string name_;
   const BenchFunction function_;
-  const DurationOrCount bench_time_;
+  const DurationOrCount goal_;
   const BenchLogSettings log_settings_;
+  BenchClock& clock_;
 
   // The two counters of KeepRunning's common path, kept together.
   std::uint64_t loop_index_ = 0;
@@ -115,7 +117,7 @@ class BenchContext final : public LogContext {
   std::source_location loop_site_{};  // where the loop's first KeepRunning was called
 
   bool running_ = false;
-  Clock::time_point start_{};
+  std::int64_t start_ns_ = 0;
   std::int64_t measured_ns_ = 0;
   std::uint64_t allocation_baseline_ = 0;
   std::uint64_t byte_baseline_ = 0;

@@ -77,7 +77,7 @@ class BenchPhase {
       ExitOnPanic(RunPreliminaryCall(*bench), *bench, run_name);
       if (bench->failed()) return ReportFailedRun(*bench, run_name);
     }
-    ExitOnPanic(MeasureRun(*bench), *bench, run_name);
+    ExitOnPanic(MeasureRun(*bench, options_.benchtime), *bench, run_name);
     if (bench->failed()) return ReportFailedRun(*bench, run_name);
 
     std::string line = options_.verbose() ? name_field : std::string();

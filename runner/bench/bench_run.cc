@@ -3,7 +3,7 @@
 #include <exception>
 #include <functional>
 
-#include "runner/bench/bench_growth.h"
+#include "runner/bench/iteration_sizing.h"
 #include "runner/core/panic_text.h"
 #include "runner/core/task_launcher.h"
 
@@ -28,20 +28,13 @@ std::optional<std::string> RunStepOnOwnTask(BenchContext& bench,
 
 }  // namespace
 
-void GrowCountedCalls(BenchContext& bench) {
-  const DurationOrCount& bench_time = bench.bench_time();
-  if (bench_time.count > 0) {
-    if (bench_time.count > 1) bench.Call(bench_time.count);
-    return;
-  }
-  // The first step grows from the preliminary call's count and time.
-  std::int64_t last = 1;
-  while (!bench.failed() && bench.measured_ns() < bench_time.duration_ns &&
-         last < kMaxGrownIterations) {
-    const std::int64_t n =
-        GrowIterations(bench_time.duration_ns, bench.IterationCount(), bench.measured_ns(), last);
-    bench.Call(n);
-    last = n;
+void GrowCountedCalls(BenchContext& bench, const DurationOrCount& goal) {
+  // The first step sizes itself from the preliminary call's count and time.
+  while (!bench.failed()) {
+    const std::optional<std::int64_t> next =
+        NextIterationCount(goal, bench.IterationCount(), bench.measured_ns());
+    if (!next) return;
+    bench.Call(*next);
   }
 }
 
@@ -49,10 +42,10 @@ std::optional<std::string> RunPreliminaryCall(BenchContext& bench) {
   return RunStepOnOwnTask(bench, [](BenchContext& b) { b.Call(1); });
 }
 
-std::optional<std::string> MeasureRun(BenchContext& bench) {
+std::optional<std::string> MeasureRun(BenchContext& bench, const DurationOrCount& goal) {
   // The self-sizing form ran its whole loop in the preliminary call.
   if (bench.used_loop()) return std::nullopt;
-  return RunStepOnOwnTask(bench, GrowCountedCalls);
+  return RunStepOnOwnTask(bench, [&goal](BenchContext& b) { GrowCountedCalls(b, goal); });
 }
 
 }  // namespace runner

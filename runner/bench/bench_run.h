@@ -14,12 +14,13 @@ namespace runner {
 std::optional<std::string> RunPreliminaryCall(BenchContext& bench);
 
 // The measurement of a run whose preliminary call passed: nothing more for
-// the self-sizing form; one call with the fixed count; or calls with growing
-// counts until one measures the bench time. Afterwards bench.Result() is the
-// run's result. Returns the panic text as RunPreliminaryCall does.
-std::optional<std::string> MeasureRun(BenchContext& bench);
+// the self-sizing form, which sized itself in that call; for the counted
+// form, calls with the counts NextIterationCount gives for goal (the bench
+// time), until it says stop or a call fails. Afterwards bench.Result() is
+// the run's result. Returns the panic text as RunPreliminaryCall does.
+std::optional<std::string> MeasureRun(BenchContext& bench, const DurationOrCount& goal);
 
-// The counted form's growth on the calling task, exposed for tests.
-void GrowCountedCalls(BenchContext& bench);
+// The counted form's calls on the calling task, exposed for tests.
+void GrowCountedCalls(BenchContext& bench, const DurationOrCount& goal);
 
 }  // namespace runner

@@ -77,7 +77,7 @@ const std::array<OptionSpec, kOptionCount> kOptions{{
      "run the fuzz test matching `regexp`", &RunOptions::fuzz},
     {"test.fuzztime", OptionKind::kDurationOrCount,
      "time to spend fuzzing; default is to run indefinitely", &RunOptions::fuzztime},
-    {"test.fuzzminimizetime", OptionKind::kDurationOrCount,
+    {"test.fuzzminimizetime", OptionKind::kDurationOrCountOrZero,
      "time to spend minimizing a value after finding a failing input",
      &RunOptions::fuzzminimizetime},
     {"test.fuzzcachedir", OptionKind::kText,
@@ -104,6 +104,7 @@ std::string_view KindValueName(OptionKind kind) {
   case OptionKind::kDuration:
     return "duration";
   case OptionKind::kDurationOrCount:
+  case OptionKind::kDurationOrCountOrZero:
     return "value";
   }
   return "";
@@ -189,6 +190,7 @@ std::string_view ZeroValueText(OptionKind kind) {
     return "0";
   case OptionKind::kDuration:
   case OptionKind::kDurationOrCount:
+  case OptionKind::kDurationOrCountOrZero:
     return "0s";
   }
   return "";

@@ -21,7 +21,8 @@ enum class OptionKind {
   kSignedInt,
   kUnsignedInt,
   kDuration,
-  kDurationOrCount,
+  kDurationOrCount,        // a positive duration or count
+  kDurationOrCountOrZero,  // the same, or zero
   kVerbosity,
 };
 

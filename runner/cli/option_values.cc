@@ -328,7 +328,7 @@ Result<DurationOrCount> ParseDurationOrCountValue(std::string_view text,
       return ReasonError<DurationOrCount>(kReasonInvalidCount);
     }
     return Result<DurationOrCount>::Ok(
-        DurationOrCount{0, count.value, zero_allowed});
+        DurationOrCount{0, count.value});
   }
   const Result<std::int64_t> duration = ParseDurationValue(text);
   if (!duration.ok() || duration.value() < 0 ||
@@ -336,7 +336,7 @@ Result<DurationOrCount> ParseDurationOrCountValue(std::string_view text,
     return ReasonError<DurationOrCount>(kReasonInvalidDuration);
   }
   return Result<DurationOrCount>::Ok(
-      DurationOrCount{duration.value(), 0, zero_allowed});
+      DurationOrCount{duration.value(), 0});
 }
 
 Result<Verbosity> ParseVerbosityValue(std::string_view text) {

@@ -54,8 +54,7 @@ Result<std::uint64_t> ParseUnsignedValue(std::string_view text);
 Result<std::int64_t> ParseDurationValue(std::string_view text);
 
 // "<n>x" is a count (decimal with an optional sign), anything else a duration.
-// Negative values, and zero unless `zero_allowed`, are rejected. The result
-// keeps `zero_allowed`.
+// Negative values, and zero unless `zero_allowed`, are rejected.
 Result<DurationOrCount> ParseDurationOrCountValue(std::string_view text,
                                                   bool zero_allowed);
 

@@ -44,9 +44,9 @@ struct ValueSetter {
   }
   std::optional<std::string>
   operator()(DurationOrCount RunOptions::*field) const {
-    // The zero rule belongs to the option, so a later occurrence keeps it.
-    return Store(
-        field, ParseDurationOrCountValue(text, (options.*field).zero_allowed));
+    return Store(field,
+                 ParseDurationOrCountValue(
+                     text, option.kind == OptionKind::kDurationOrCountOrZero));
   }
   std::optional<std::string> operator()(Verbosity RunOptions::*field) const {
     return Store(field, ParseVerbosityValue(text));

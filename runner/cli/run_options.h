@@ -11,11 +11,10 @@ namespace runner {
 enum class Verbosity { kQuiet, kVerbose, kFramed };
 
 // A bench or fuzz time: a duration or an iteration count, at most one of
-// them non-zero.
+// them non-zero. Whether zero is valid is the option's rule (its kind).
 struct DurationOrCount {
   std::int64_t duration_ns = 0;
   std::int64_t count = 0;
-  bool zero_allowed = false;  // read only by the parser
 };
 
 inline constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
@@ -48,10 +47,10 @@ struct RunOptions {
   bool fullpath = false;                  // -test.fullpath
   std::string bench;                      // -test.bench
   bool benchmem = false;                  // -test.benchmem
-  DurationOrCount benchtime{kNanosPerSecond, 0, false};       // -test.benchtime
+  DurationOrCount benchtime{kNanosPerSecond, 0};              // -test.benchtime
   std::string fuzz;                                           // -test.fuzz
-  DurationOrCount fuzztime{0, 0, false};                      // -test.fuzztime
-  DurationOrCount fuzzminimizetime{60 * kNanosPerSecond, 0, true};  // -test.fuzzminimizetime
+  DurationOrCount fuzztime{0, 0};                             // -test.fuzztime
+  DurationOrCount fuzzminimizetime{60 * kNanosPerSecond, 0};  // -test.fuzzminimizetime
   std::string fuzzcachedir;                                   // -test.fuzzcachedir
   bool fuzzworker = false;                                    // -test.fuzzworker
 

@@ -173,7 +173,6 @@ void CheckDurations(std::string_view text) {
       continue;
     }
     const runner::DurationOrCount value = either.value();
-    FUZZ_CHECK(value.zero_allowed == zero_allowed, where);
     FUZZ_CHECK(value.duration_ns >= 0 && value.count >= 0, where);
     FUZZ_CHECK(value.duration_ns == 0 || value.count == 0, where);
     FUZZ_CHECK(zero_allowed || value.duration_ns + value.count > 0, where);

@@ -1,7 +1,8 @@
 // BenchContext driven directly: the self-sizing loop and its failures, the
 // clock and allocation counters, the counted form's growth, and where log
 // lines go. Allocation counts are exact because nothing else allocates
-// while a call runs.
+// while a call runs; times are exact where the benchmark runs on a made-up
+// clock that only its own function moves.
 #include "runner/bench/bench_context.h"
 
 #include <gmock/gmock.h>
@@ -9,11 +10,10 @@
 
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
-#include "runner/bench/bench_growth.h"
 #include "runner/bench/bench_run.h"
+#include "runner/bench/iteration_sizing.h"
 
 namespace runner {
 namespace {
@@ -33,19 +33,38 @@ struct Probe {
 };
 Probe probe;
 
+// Stands still unless a benchmark function moves it.
+class MadeUpClock final : public BenchClock {
+ public:
+  std::int64_t NowNs() override { return now; }
+  std::int64_t now = 0;
+};
+MadeUpClock made_up_clock;
+
+constexpr std::int64_t kMicrosecond = 1000;
+constexpr std::int64_t kMillisecond = 1'000'000;
+
 // One counted allocation that the compiler cannot elide.
 void AllocateOnce() { ::operator delete(::operator new(16)); }
 
-DurationOrCount Fixed(std::int64_t n) { return {0, n, false}; }
-DurationOrCount Duration(std::int64_t ns) { return {ns, 0, false}; }
+DurationOrCount Fixed(std::int64_t n) { return {0, n}; }
+DurationOrCount Duration(std::int64_t ns) { return {ns, 0}; }
 
 class BenchContextTest : public ::testing::Test {
  protected:
-  void SetUp() override { probe = Probe{}; }
+  void SetUp() override {
+    probe = Probe{};
+    made_up_clock.now = 0;
+  }
 
   static std::unique_ptr<BenchContext> Make(BenchFunction f, DurationOrCount time,
                                             BenchLogSettings log = {}) {
     return std::make_unique<BenchContext>("BenchmarkProbe", f, time, log);
+  }
+
+  static std::unique_ptr<BenchContext> MakeOnMadeUpClock(BenchFunction f, DurationOrCount time) {
+    return std::make_unique<BenchContext>("BenchmarkProbe", f, time, BenchLogSettings{},
+                                          made_up_clock);
   }
 };
 
@@ -75,8 +94,8 @@ TEST_P(FixedCountLoopTest, AnswersYesExactlyNTimes) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, FixedCountLoopTest, ::testing::Values(1, 2, 100, 12345));
 
-TEST_F(BenchContextTest, DurationLoopRunsUntilTheBenchTime) {
-  constexpr std::int64_t kGoal = 2'000'000;  // 2 ms
+TEST_F(BenchContextTest, DurationLoopRunsUntilTheBenchTimeOnTheRealClock) {
+  constexpr std::int64_t kGoal = 2 * kMillisecond;
   auto bench = Make(CountingLoop, Duration(kGoal));
   bench->Call(1);
   EXPECT_FALSE(bench->failed());
@@ -85,16 +104,23 @@ TEST_F(BenchContextTest, DurationLoopRunsUntilTheBenchTime) {
   EXPECT_GE(probe.yes_answers, 1);
 }
 
-void EmptyLoop(BenchContext& b) {
+void MicrosecondPerIterationLoop(BenchContext& b) {
+  made_up_clock.now += 5 * kMillisecond;  // set-up before the loop is not measured
   while (b.KeepRunning()) {
+    ++probe.yes_answers;
+    made_up_clock.now += kMicrosecond;
   }
 }
 
-TEST_F(BenchContextTest, DurationLoopStopsAtTheGrowthCap) {
-  auto bench = Make(EmptyLoop, Duration(3600 * kNanosPerSecond));
+TEST_F(BenchContextTest, DurationLoopSizesItselfByTheMeasuredTime) {
+  auto bench = MakeOnMadeUpClock(MicrosecondPerIterationLoop, Duration(kMillisecond));
   bench->Call(1);
   EXPECT_FALSE(bench->failed());
-  EXPECT_EQ(bench->Result().count, kMaxGrownIterations);
+  // Targets 1, 100 (a hundredfold), then 1 ms × 100 / 100 µs + 20 % = 1200,
+  // which has measured 1200 µs when the loop reaches it.
+  EXPECT_EQ(probe.yes_answers, 1200);
+  EXPECT_EQ(bench->Result().count, 1200);
+  EXPECT_EQ(bench->Result().measured_ns, 1200 * kMicrosecond);
 }
 
 void LeavesLoopEarly(BenchContext& b) {
@@ -186,11 +212,11 @@ void RestartsRunningClock(BenchContext& b) {
 
 void RestartsPausedClock(BenchContext& b) {
   AllocateOnce();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  made_up_clock.now += kMillisecond;
   b.PauseClock();
   b.RestartClock();
   AllocateOnce();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  made_up_clock.now += kMillisecond;
 }
 
 TEST_F(BenchContextTest, RestartZeroesCountersAndKeepsTheClockState) {
@@ -198,15 +224,19 @@ TEST_F(BenchContextTest, RestartZeroesCountersAndKeepsTheClockState) {
   running->Call(1);
   EXPECT_EQ(running->Result().allocations, 1u);
 
-  auto paused = Make(RestartsPausedClock, Fixed(1));
+  auto paused = MakeOnMadeUpClock(RestartsPausedClock, Fixed(1));
   paused->Call(1);
   EXPECT_EQ(paused->Result().allocations, 0u);
   EXPECT_EQ(paused->Result().measured_ns, 0);
 }
 
 void RecordsCountWithoutTime(BenchContext& b) {
-  b.PauseClock();  // every call measures next to nothing
   probe.counts.push_back(b.IterationCount());
+}
+
+void MicrosecondPerIteration(BenchContext& b) {
+  probe.counts.push_back(b.IterationCount());
+  made_up_clock.now += b.IterationCount() * kMicrosecond;
 }
 
 void AbortsAboveHundred(BenchContext& b) {
@@ -216,38 +246,48 @@ void AbortsAboveHundred(BenchContext& b) {
 }
 
 TEST_F(BenchContextTest, CountedGrowthFromZeroTimeGoesHundredfoldToTheCap) {
-  auto bench = Make(RecordsCountWithoutTime, Duration(kNanosPerSecond));
+  auto bench = MakeOnMadeUpClock(RecordsCountWithoutTime, Duration(kNanosPerSecond));
   bench->Call(1);
-  GrowCountedCalls(*bench);
+  GrowCountedCalls(*bench, Duration(kNanosPerSecond));
   EXPECT_THAT(probe.counts, ElementsAre(1, 100, 10'000, 1'000'000, 100'000'000, 1'000'000'000));
   EXPECT_EQ(bench->Result().count, 1'000'000'000);
+}
+
+TEST_F(BenchContextTest, CountedGrowthStopsAtTheFirstCallThatMeasuresTheGoal) {
+  auto bench = MakeOnMadeUpClock(MicrosecondPerIteration, Duration(kMillisecond));
+  bench->Call(1);
+  GrowCountedCalls(*bench, Duration(kMillisecond));
+  // 1 µs for one: a hundredfold; 100 µs for 100: 1 ms × 100 / 100 µs + 20 %.
+  EXPECT_THAT(probe.counts, ElementsAre(1, 100, 1200));
+  EXPECT_EQ(bench->Result().count, 1200);
+  EXPECT_EQ(bench->Result().measured_ns, 1200 * kMicrosecond);
 }
 
 TEST_F(BenchContextTest, CountedFixedCountMakesOneFurtherCall) {
   auto hundred = Make(RecordsCountWithoutTime, Fixed(100));
   hundred->Call(1);
-  GrowCountedCalls(*hundred);
+  GrowCountedCalls(*hundred, Fixed(100));
   EXPECT_THAT(probe.counts, ElementsAre(1, 100));
   EXPECT_EQ(hundred->Result().count, 100);
 
   probe.counts.clear();
   auto once = Make(RecordsCountWithoutTime, Fixed(1));
   once->Call(1);
-  GrowCountedCalls(*once);
+  GrowCountedCalls(*once, Fixed(1));
   EXPECT_THAT(probe.counts, ElementsAre(1));
 
   // The cap limits growth only, not a fixed count.
   probe.counts.clear();
   auto above_cap = Make(RecordsCountWithoutTime, Fixed(2'000'000'000));
   above_cap->Call(1);
-  GrowCountedCalls(*above_cap);
+  GrowCountedCalls(*above_cap, Fixed(2'000'000'000));
   EXPECT_THAT(probe.counts, ElementsAre(1, 2'000'000'000));
 }
 
 TEST_F(BenchContextTest, CountedGrowthStopsAtTheFirstFailedCall) {
-  auto bench = Make(AbortsAboveHundred, Duration(3600 * kNanosPerSecond));
+  auto bench = MakeOnMadeUpClock(AbortsAboveHundred, Duration(3600 * kNanosPerSecond));
   bench->Call(1);
-  GrowCountedCalls(*bench);
+  GrowCountedCalls(*bench, Duration(3600 * kNanosPerSecond));
   EXPECT_THAT(probe.counts, ElementsAre(1, 100, 10'000));
   EXPECT_TRUE(bench->failed());
   EXPECT_THAT(bench->log(), HasSubstr(": count 10000 is too many\n"));
@@ -269,14 +309,14 @@ TEST_F(BenchContextTest, AbortOnItsOwnTaskIsAFailureNotAPanic) {
   auto bench = Make(AbortsAboveHundred, Fixed(1000));
   EXPECT_EQ(RunPreliminaryCall(*bench), std::nullopt);
   EXPECT_FALSE(bench->failed());
-  EXPECT_EQ(MeasureRun(*bench), std::nullopt);
+  EXPECT_EQ(MeasureRun(*bench, Fixed(1000)), std::nullopt);
   EXPECT_TRUE(bench->failed());
 }
 
 TEST_F(BenchContextTest, SelfSizingRunIsMeasuredByItsPreliminaryCall) {
   auto bench = Make(CountingLoop, Fixed(7));
   EXPECT_EQ(RunPreliminaryCall(*bench), std::nullopt);
-  EXPECT_EQ(MeasureRun(*bench), std::nullopt);
+  EXPECT_EQ(MeasureRun(*bench, Fixed(7)), std::nullopt);
   EXPECT_EQ(probe.yes_answers, 7);  // no second call
   EXPECT_EQ(bench->Result().count, 7);
 }

@@ -187,7 +187,6 @@ TEST_P(DurationOrCountValueTest, ParsesOrGivesReason) {
     ASSERT_TRUE(result.ok()) << c.text << ": " << result.error();
     EXPECT_EQ(result.value().duration_ns, c.duration_ns) << c.text;
     EXPECT_EQ(result.value().count, c.count) << c.text;
-    EXPECT_EQ(result.value().zero_allowed, c.zero_allowed) << c.text;
   } else {
     ASSERT_FALSE(result.ok()) << c.text;
     EXPECT_EQ(result.error(), c.reason) << c.text;

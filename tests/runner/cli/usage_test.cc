@@ -139,7 +139,7 @@ TEST(OptionTableTest, HoldsTheOptionsInRegistrationOrderWithTheirValueNames) {
 TEST(OptionTableTest, TextFormsFollowTheKinds) {
   RunOptions options = DefaultRunOptions(8);
   options.verbosity = Verbosity::kFramed;
-  options.benchtime = DurationOrCount{0, 100, false};
+  options.benchtime = DurationOrCount{0, 100};
   options.timeout_ns = 90'000'000'000;
   options.memprofilerate = -5;
   EXPECT_EQ(ValueText(*FindOption("test.v"), options), "test2json");

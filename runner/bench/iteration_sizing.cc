@@ -1,4 +1,4 @@
-#include "runner/bench/bench_growth.h"
+#include "runner/bench/iteration_sizing.h"
 
 #include <algorithm>
 
@@ -20,6 +20,18 @@ std::int64_t GrowIterations(std::int64_t goal_ns, std::int64_t previous_count,
   n = std::max(n, WideInt{last_count} + 1);    // always make progress
   n = std::min(n, WideInt{kMaxGrownIterations});
   return static_cast<std::int64_t>(n);
+}
+
+std::optional<std::int64_t> NextIterationCount(const DurationOrCount& goal, std::int64_t count,
+                                               std::int64_t measured_ns) {
+  if (goal.count > 0) {
+    if (count < goal.count) return goal.count;
+    return std::nullopt;
+  }
+  // Growth cannot go past the cap, so once there the run ends rather than
+  // repeating the same count.
+  if (measured_ns >= goal.duration_ns || count >= kMaxGrownIterations) return std::nullopt;
+  return GrowIterations(goal.duration_ns, count, measured_ns, count);
 }
 
 }  // namespace runner
