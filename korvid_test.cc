@@ -30,8 +30,8 @@ const std::vector<std::int64_t> keys = lookupKeys(1000);
 IntMap mapSink;
 std::int64_t intSink = 0;
 
-// Bytes held by live heap objects. C++ frees memory when its owner goes, so
-// there is no garbage left to collect before the reading.
+// Bytes held by live heap objects: what the maps still own at the moment of
+// the reading.
 std::int64_t liveHeap() {
   return static_cast<std::int64_t>(platform::ReadAllocStats().live_bytes);
 }

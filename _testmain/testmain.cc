@@ -1,10 +1,10 @@
 // The entry: registers the lab's tests and benchmarks with the runner, runs
 // it, and ends the process with the status the run returns.
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "korvid_test.h"
-#include "runner/import_path.h"
 #include "runner/run_sequence.h"
 
 namespace {
@@ -25,14 +25,17 @@ const std::vector<runner::BenchEntry> benchmarks = {
 const std::vector<runner::FuzzTarget> fuzzTargets = {};
 const std::vector<runner::Example> examples = {};
 
+// The lab package's import path, printed in the benchmark header.
+std::string ImportPath;
+
 // The entry's initialiser. It runs first thing in main, so after every
 // static initialiser of the lab (which builds the lookup fixtures).
-void init() { runner::ImportPath = "vesk/korvid"; }
+void init() { ImportPath = "vesk/korvid"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   init();
-  runner::TestRunner runner(tests, benchmarks, fuzzTargets, examples);
+  runner::TestRunner runner(tests, benchmarks, fuzzTargets, examples, ImportPath);
   std::exit(runner.Run(argc, argv));
 }

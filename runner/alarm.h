@@ -21,7 +21,7 @@ std::string TimeoutMessage(std::int64_t timeout_ns, const std::vector<RunState::
 class Alarm {
  public:
   // before_crash runs on the alarm's task just before the crash report
-  // (the run's after-run work).
+  // (the run sequence stands the exit-0 guard down there).
   Alarm(const RunState& state, std::function<void()> before_crash)
       : state_(state), before_crash_(std::move(before_crash)) {}
   ~Alarm() { Stop(); }

@@ -11,7 +11,6 @@
 #include "runner/core/exit_status.h"
 #include "runner/bench/bench_phase.h"
 #include "runner/exit_guard.h"
-#include "runner/import_path.h"
 #include "runner/select/name_matcher.h"
 #include "runner/cli/parse_options.h"
 #include "runner/cli/post_parse_checks.h"
@@ -31,10 +30,6 @@ std::int64_t UnixNanosNow() {
       .count();
 }
 
-// Work done once a run has its status: profiles (none are written by this
-// program) and disarming the exit-0 guard.
-void AfterRun() { DisarmExitGuard(); }
-
 void WriteEndLine(TextSink& out, bool framed, std::string_view word) {
   out.Write(Frame(framed, std::string(word) + "\n"));
 }
@@ -42,11 +37,13 @@ void WriteEndLine(TextSink& out, bool framed, std::string_view word) {
 }  // namespace
 
 TestRunner::TestRunner(std::vector<TestEntry> tests, std::vector<BenchEntry> benchmarks,
-                       std::vector<FuzzTarget> fuzz_targets, std::vector<Example> examples)
+                       std::vector<FuzzTarget> fuzz_targets, std::vector<Example> examples,
+                       std::string import_path)
     : tests_(std::move(tests)),
       benchmarks_(std::move(benchmarks)),
       fuzz_targets_(std::move(fuzz_targets)),
-      examples_(std::move(examples)) {}
+      examples_(std::move(examples)),
+      import_path_(std::move(import_path)) {}
 
 int TestRunner::Run(int argc, char** argv) {
   platform::InstallFatalSignalHandlers();
@@ -77,8 +74,10 @@ int TestRunner::Run(int argc, char** argv) {
   }
   if (options.paniconexit0) ArmExitGuard();
 
+  // Once the run has its status the exit-0 guard stands down, so that the
+  // entry can end the process with status 0.
   if (options.fuzzworker) {
-    AfterRun();
+    DisarmExitGuard();
     return kExitPass;
   }
 
@@ -88,11 +87,12 @@ int TestRunner::Run(int argc, char** argv) {
   env.out = &stdout_sink;
   env.state = &state;
 
-  Alarm alarm(state, AfterRun);
+  Alarm alarm(state, DisarmExitGuard);
   if (options.timeout_ns > 0) alarm.Arm(options.timeout_ns);
   const TestPhaseResult tests = RunTestPhase(options, tests_, processor_list, env, err);
   if (tests.exit_status) return *tests.exit_status;
-  // The example table is empty, but its matcher still checks the patterns.
+  // The examples' matcher checks -test.run once more: with -test.count=0 no
+  // pass has compiled it.
   if (Result<NameMatcher> m = NameMatcher::Create(options.run, "-test.run", options.skip); !m.ok()) {
     err.Write(m.error());
     return kExitFail;
@@ -105,17 +105,17 @@ int TestRunner::Run(int argc, char** argv) {
   bool failed = !tests.passed;
   if (!failed) {
     const BenchPhaseResult bench = RunBenchmarkPhase(
-        BenchPhaseInput{options, benchmarks_, processor_list, ImportPath, stdout_sink, err});
+        BenchPhaseInput{options, benchmarks_, processor_list, import_path_, stdout_sink, err});
     if (bench.exit_status) return *bench.exit_status;
     failed = !bench.passed;
   }
   if (failed) {
     WriteEndLine(stdout_sink, options.framed(), "FAIL");
-    AfterRun();
+    DisarmExitGuard();
     return kExitFail;
   }
   WriteEndLine(stdout_sink, options.framed(), "PASS");
-  AfterRun();
+  DisarmExitGuard();
   return kExitPass;
 }
 

@@ -2,6 +2,7 @@
 // asks and returns the exit status.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "runner/core/entries.h"
@@ -10,8 +11,11 @@ namespace runner {
 
 class TestRunner {
  public:
+  // import_path is the tested package's import path, printed in the
+  // benchmark header; empty leaves the header's "pkg" line out.
   TestRunner(std::vector<TestEntry> tests, std::vector<BenchEntry> benchmarks,
-             std::vector<FuzzTarget> fuzz_targets, std::vector<Example> examples);
+             std::vector<FuzzTarget> fuzz_targets, std::vector<Example> examples,
+             std::string import_path = "");
 
   // Parses argv[1..], runs, and returns the status for the process to end
   // with. Some outcomes (a panic, the alarm) end the process themselves.
@@ -22,6 +26,7 @@ class TestRunner {
   std::vector<BenchEntry> benchmarks_;
   std::vector<FuzzTarget> fuzz_targets_;
   std::vector<Example> examples_;
+  std::string import_path_;
 };
 
 }  // namespace runner

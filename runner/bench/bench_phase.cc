@@ -6,6 +6,7 @@
 
 #include "platform/crash_report.h"
 #include "platform/processor_limit.h"
+#include "platform/system_info.h"
 #include "runner/bench/bench_context.h"
 #include "runner/bench/bench_report.h"
 #include "runner/bench/bench_run.h"
@@ -33,7 +34,7 @@ class BenchPhase {
   bool RunBenchmark(const BenchEntry& row, bool partial) {
     std::unique_ptr<BenchContext> bench = NewHandle(row);
     if (options_.verbose()) {
-      PrintHeaderLinesOnce(input_.out, input_.import_path);
+      PrintHeaderLinesOnce();
       if (options_.framed()) printer_->PrintStatus(row.name, "=== RUN   " + row.name + "\n");
       input_.out.Write(row.name + "\n");
     }
@@ -43,7 +44,7 @@ class BenchPhase {
       return false;
     }
     if (partial) return true;
-    PrintHeaderLinesOnce(input_.out, input_.import_path);
+    PrintHeaderLinesOnce();
 
     bool passed = true;
     for (int processors : input_.processor_list) {
@@ -95,6 +96,15 @@ class BenchPhase {
     return true;
   }
 
+  // The header lines for this build target and processor, before the first
+  // benchmark's output.
+  void PrintHeaderLinesOnce() {
+    if (header_printed_) return;
+    header_printed_ = true;
+    input_.out.Write(FormatHeaderLines(platform::TargetOs(), platform::TargetArch(),
+                                       input_.import_path, platform::CpuBrandName()));
+  }
+
   bool ReportFailedRun(const BenchContext& bench, std::string_view run_name) {
     input_.out.Write(FormatFailureBlock(options_.framed(), run_name, bench.log()));
     return false;
@@ -113,6 +123,7 @@ class BenchPhase {
   const RunOptions& options_;
   const std::size_t name_width_;
   std::unique_ptr<VerbosePrinter> printer_;  // verbose and framed mode only
+  bool header_printed_ = false;
 };
 
 }  // namespace

@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <atomic>
-
-#include "platform/system_info.h"
 #include "runner/text/frame.h"
 
 namespace runner {
@@ -28,14 +25,6 @@ std::string FormatHeaderLines(std::string_view os, std::string_view arch,
   if (!import_path.empty()) text += fmt::format("pkg: {}\n", import_path);
   if (!cpu.empty()) text += fmt::format("cpu: {}\n", cpu);
   return text;
-}
-
-void PrintHeaderLinesOnce(TextSink& out, std::string_view import_path) {
-  // Once in the life of the process, however many phases or runners there are.
-  static std::atomic<bool> printed{false};
-  if (printed.exchange(true)) return;
-  out.Write(FormatHeaderLines(platform::TargetOs(), platform::TargetArch(), import_path,
-                              platform::CpuBrandName()));
 }
 
 std::string FormatNameField(std::string_view run_name, std::size_t width) {

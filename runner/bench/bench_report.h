@@ -24,10 +24,6 @@ struct BenchResult {
 std::string FormatHeaderLines(std::string_view os, std::string_view arch,
                               std::string_view import_path, std::string_view cpu);
 
-// Writes the header lines for this build target and processor the first
-// time it is called in the process; later calls write nothing.
-void PrintHeaderLinesOnce(TextSink& out, std::string_view import_path);
-
 // The run name padded with spaces to width, then a tab.
 std::string FormatNameField(std::string_view run_name, std::size_t width);
 

@@ -52,8 +52,6 @@ std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables,
     return kExitFail;
   }
 
-  // The profile options would take effect here; this program writes no
-  // profiles.
   if (!options.coverprofile.empty()) {
     err.Write("testing: cannot use -test.coverprofile because test binary was "
               "not built with coverage "

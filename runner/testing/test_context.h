@@ -35,7 +35,6 @@ class TestContext final : public LogContext {
   VerbosePrinter* printer() const { return printer_; }
 
   bool failed() const { return failed_.load(std::memory_order_acquire); }
-  bool skipped() const { return skipped_; }
   bool finished() const { return finished_; }
   bool done() const { return done_.load(std::memory_order_acquire); }
   bool ran() const { return ran_.load(std::memory_order_acquire); }
@@ -66,7 +65,6 @@ class TestContext final : public LogContext {
   VerbosePrinter* const printer_;
 
   std::atomic<bool> failed_{false};
-  bool skipped_ = false;
   bool finished_ = false;
   std::atomic<bool> done_{false};
   std::atomic<bool> ran_{false};

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/crash_report.h"
-#include "runner/text/format_seconds.h"
+#include "runner/testing/test_record.h"
 
 namespace runner {
 namespace {
@@ -12,17 +12,18 @@ std::int64_t NanosSince(MonoClock::time_point start) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(MonoClock::now() - start).count();
 }
 
-// The status line with the held-back log lines behind it, as one write.
-void PrintStatusLine(TestContext& test, std::string_view word) {
-  std::string text = "--- ";
-  text += word;
-  text += ": ";
-  text += test.name();
-  text += " (";
-  text += FormatDuration(test.duration_ns());
-  text += ")\n";
-  text += test.output_buffer();
+// The record of an ended test; its held log lines move into the record.
+TestRecord TakeRecord(TestContext& test) {
+  TestRecord record{test.name(), test.failed() ? TestOutcome::kFail : TestOutcome::kPass,
+                    test.duration_ns(), std::move(test.output_buffer())};
   test.output_buffer().clear();
+  return record;
+}
+
+// The record's text as one write: through the printer in verbose and
+// framed mode, straight to standard output in quiet mode.
+void WriteRecord(TestContext& test, const TestRecord& record) {
+  const std::string text = FormatTestRecord(record);
   if (test.printer() != nullptr) {
     test.printer()->PrintStatus(test.name(), text);
   } else {
@@ -39,13 +40,10 @@ void AnnounceTest(TestContext& test) {
 
 void ReportTest(TestContext& test) {
   if (test.is_root()) return;
-  if (test.failed()) {
-    PrintStatusLine(test, "FAIL");
-  } else if (test.printer() != nullptr) {
-    PrintStatusLine(test, test.skipped() ? "SKIP" : "PASS");
-  } else {
-    test.output_buffer().clear();  // a passing test prints nothing in quiet mode
-  }
+  const TestRecord record = TakeRecord(test);
+  // A passing test prints nothing in quiet mode.
+  if (record.outcome == TestOutcome::kPass && test.printer() == nullptr) return;
+  WriteRecord(test, record);
 }
 
 void AnnounceParent(TestContext& test) {
@@ -57,7 +55,7 @@ void AnnounceParent(TestContext& test) {
 void ReportPanic(TestContext& test, std::string_view panic_text) {
   test.Fail();
   test.AddDuration(NanosSince(test.start()));
-  PrintStatusLine(test, "FAIL");
+  WriteRecord(test, TakeRecord(test));
   platform::CrashWithPanic(std::string(panic_text) + " [recovered, repanicked]");
 }
 

@@ -11,8 +11,9 @@ namespace runner {
 // Before a selected test's task starts: its start line (verbose, framed).
 void AnnounceTest(TestContext& test);
 
-// After the test has ended: its status line and held-back log lines
-// (quiet mode: only for a failed test). A root context prints nothing.
+// After the test has ended: its record, the status line and the held-back
+// log lines (quiet mode: only for a failed test). A root context prints
+// nothing.
 void ReportTest(TestContext& test);
 
 // After the parent has been told that the test ended: the name line of the

@@ -20,7 +20,6 @@ void RunTestBody(TestContext& test, const std::function<void(TestContext&)>& bod
   } catch (...) {
     panic = PanicText(std::current_exception());
   }
-  // The clean-up list would run here; nothing in this runner registers one.
   if (test.failed()) test.env().state->CountFailure();
   if (panic) ReportPanic(test, *panic);
 
