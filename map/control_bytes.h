@@ -1,27 +1,47 @@
-// The metadata of a group of 16 slots, in two arrays:
+// The metadata of a group of 16 slots: one tag byte per slot.
 //
-//   occupancy   one 16-bit mask per group: bit i set = slot i holds an entry
-//   tags        one byte per slot: eight bits of the entry's hash, meaningful
-//               only where the occupancy bit is set
+//   0        the slot is empty
+//   1..255   the slot is full; the byte is bits 24..31 of its key's hash,
+//            with 0 stored as 1
 //
-// A lookup compares all 16 tags at once and keeps the matches that are
-// occupied. Emptying a segment resets only the masks (2 bytes per 16 slots);
-// stale tags are harmless. The map never erases single keys, so the occupied
-// slots of a group are always a prefix of it, a probe may stop at the first
-// group that is not full, and an insert takes the lowest free slot.
+// A lookup compares the 16 tags with the wanted one in one go: a match is a
+// candidate slot, and a group with an empty slot ends the probe. Because the
+// tags alone say which slots are empty, a lookup reads no other metadata.
+// The map never erases single keys, so the full slots of a group are always
+// a prefix of it and an insert takes the lowest empty slot.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace korvid::map_internal {
 
-using OccupancyMask = std::uint16_t;
-inline constexpr OccupancyMask kFullGroup = 0xFFFF;
+inline constexpr std::uint8_t kEmptyTag = 0;
 
-// The tag uses the hash's low eight bits; the group and segment positions use
-// its middle and high bits, so the three are independent.
-inline constexpr std::uint8_t TagOf(std::uint64_t hash) {
-  return static_cast<std::uint8_t>(hash & 0xFF);
+// The wanted tag repeated over a whole group, ready for the compare.
+struct alignas(16) TagVector {
+  std::uint8_t bytes[16];
+};
+
+namespace tag_detail {
+constexpr std::array<TagVector, 256> MakeTagVectors() {
+  std::array<TagVector, 256> vectors{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    for (std::uint8_t& byte : vectors[bits].bytes) byte = static_cast<std::uint8_t>(bits == 0 ? 1 : bits);
+  }
+  return vectors;
 }
+}  // namespace tag_detail
+
+// Indexed by the tag bits, so the wanted vector is one load instead of a
+// broadcast sequence (SSE2 has no single-instruction byte broadcast).
+alignas(64) inline constexpr std::array<TagVector, 256> kTagVectors = tag_detail::MakeTagVectors();
+
+// Bits 24..31 of the hash: the directory uses bits 0..23 and the home group
+// the top bits, so the tag is independent of both.
+inline constexpr const TagVector& WantedTags(std::uint64_t hash) {
+  return kTagVectors[(hash >> 24) & 0xFF];
+}
+inline constexpr std::uint8_t TagOf(std::uint64_t hash) { return WantedTags(hash).bytes[0]; }
 
 }  // namespace korvid::map_internal

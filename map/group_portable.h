@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "map/bit_mask.h"
+#include "map/control_bytes.h"
 
 namespace korvid::map_internal {
 
@@ -18,12 +19,16 @@ class GroupPortable {
     std::memcpy(&high_, tags + sizeof low_, sizeof high_);
   }
 
-  BitMask Match(std::uint8_t tag) const {
+  BitMask Match(const TagVector& wanted) const { return MatchByte(wanted.bytes[0]); }
+  BitMask MatchEmpty() const { return MatchByte(kEmptyTag); }
+  BitMask MatchFull() const { return BitMask(MatchEmpty().Bits() ^ 0xFFFFu); }
+
+ private:
+  BitMask MatchByte(std::uint8_t tag) const {
     return BitMask(Pack(ZeroBytes(low_ ^ (kLsbs * std::uint64_t{tag}))) |
                    (Pack(ZeroBytes(high_ ^ (kLsbs * std::uint64_t{tag}))) << 8));
   }
 
- private:
   static constexpr std::uint64_t kLsbs = 0x0101010101010101ull;
   static constexpr std::uint64_t kMsbs = 0x8080808080808080ull;
 

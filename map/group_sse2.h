@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "map/bit_mask.h"
+#include "map/control_bytes.h"
 
 namespace korvid::map_internal {
 
@@ -14,17 +15,25 @@ class GroupSse2 {
  public:
   static constexpr std::uint32_t kWidth = 16;
 
-  // REQUIRES: tags points at kWidth readable bytes (no alignment needed).
+  // REQUIRES: tags is 16-byte aligned and points at kWidth readable bytes.
+  // The aligned load lets the compiler fold it into the compare.
   explicit GroupSse2(const std::uint8_t* tags)
-      : tags_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tags))) {}
+      : tags_(_mm_load_si128(reinterpret_cast<const __m128i*>(tags))) {}
 
-  // Slots whose tag byte equals `tag` (occupied or not).
-  BitMask Match(std::uint8_t tag) const {
-    // Broadcast through a 32-bit lane (movd + pshufd): set1_epi8 can go
-    // through a one-byte stack slot and stall on a failed store forward.
-    const __m128i wanted = _mm_set1_epi32(static_cast<int>(std::uint32_t{tag} * 0x01010101u));
-    return BitMask(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(tags_, wanted))));
+  // Slots whose tag byte equals the wanted one.
+  BitMask Match(const TagVector& wanted) const {
+    const __m128i vector = _mm_load_si128(reinterpret_cast<const __m128i*>(wanted.bytes));
+    return BitMask(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(tags_, vector))));
   }
+
+  // Empty slots.
+  BitMask MatchEmpty() const {
+    return BitMask(
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(tags_, _mm_setzero_si128()))));
+  }
+
+  // Full slots.
+  BitMask MatchFull() const { return BitMask(MatchEmpty().Bits() ^ 0xFFFFu); }
 
  private:
   __m128i tags_;

@@ -7,12 +7,15 @@
 // it reaches kSegmentGroups groups; from then on a full segment splits into
 // two, so growth rehashes one segment at a time: the memory held rises in
 // small steps and never holds a whole old table beside a whole new one.
+//
+// Get and Set handle the common case inline: the first tag match in the home
+// group is the key, or (for Set) the key is absent and the home group has
+// room. Everything else goes through an out-of-line slow path.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -24,9 +27,13 @@
 namespace korvid::map_internal {
 
 // Directory bits beyond which a full segment grows instead of splitting: the
-// group position uses hash bits 7..38, so at most 25 top bits are free, and
-// 2^24 segments are far more than memory can hold.
+// directory uses the hash's low bits and the tag bits 24..31, so 24 bits are
+// free, and 2^24 segments are far more than memory can hold.
 inline constexpr std::uint32_t kMaxDirectoryDepth = 24;
+
+// The largest size hint: one segment of kMaxSegmentGroups groups.
+inline constexpr std::int64_t kMaxSizeHint =
+    static_cast<std::int64_t>(Segment::LimitFor(kMaxSegmentGroups));
 
 template <class Hasher>
 class IntTable {
@@ -37,14 +44,13 @@ class IntTable {
   IntTable() noexcept = default;
 
   // Room for size_hint entries in one segment, so that any size_hint distinct
-  // keys fit without growth. A negative hint counts as 0.
+  // keys fit without growth. A negative hint counts as 0; a hint above
+  // kMaxSizeHint throws std::length_error.
   explicit IntTable(std::int64_t size_hint) {
     if (size_hint <= 0) return;
-    const std::int64_t per_group = Segment::LimitFor(1);
-    const std::int64_t groups = (size_hint + per_group - 1) / per_group;
-    if (groups > std::numeric_limits<std::uint32_t>::max() / Segment::kWidth) {
-      throw std::length_error("IntMap size hint too large");
-    }
+    if (size_hint > kMaxSizeHint) throw std::length_error("IntMap size hint too large");
+    const auto per_group = static_cast<std::int64_t>(Segment::LimitFor(1));
+    const std::int64_t groups = size_hint / per_group + (size_hint % per_group != 0 ? 1 : 0);
     directory_ = SegmentDirectory(static_cast<std::uint32_t>(groups));
   }
 
@@ -64,25 +70,30 @@ class IntTable {
 
   void Set(std::int64_t key, std::int64_t value) {
     const std::uint64_t hash = Hasher{}(key);
-    for (;;) {
-      Segment* segment = directory_.SegmentFor(hash);
-      switch (segment->Upsert(key, value, hash)) {
-        case UpsertResult::kInserted:
-          ++size_;
-          return;
-        case UpsertResult::kOverwritten:
-          return;
-        case UpsertResult::kFull:
-          MakeRoom(segment, hash);
-          break;
+    const ProbeStart start = directory_.Locate(hash);
+    Segment* const segment = start.segment;
+    const Group group = segment->GroupAt(start.home);
+    const TagVector& wanted = WantedTags(hash);
+    if (!group.Match(wanted).Any()) {
+      const BitMask empty = group.MatchEmpty();
+      if (empty.Any() && segment->HasRoom()) [[likely]] {
+        segment->Place(start.home + empty.Lowest(), wanted.bytes[0], key, value);
+        ++size_;
+        return;
       }
     }
+    SetSlow(key, value, hash);
   }
 
   std::int64_t Get(std::int64_t key) const {
     const std::uint64_t hash = Hasher{}(key);
-    const Slot* slot = directory_.SegmentFor(hash)->Find(key, hash);
-    return slot != nullptr ? slot->value : 0;
+    const ProbeStart start = directory_.Locate(hash);
+    const BitMask match = start.segment->GroupAt(start.home).Match(WantedTags(hash));
+    if (match.Any()) {
+      const Slot& slot = start.segment->slot(start.home + match.Lowest());
+      if (slot.key == key) [[likely]] return slot.value;
+    }
+    return GetSlow(key, hash);
   }
 
   void Clear() {
@@ -108,8 +119,30 @@ class IntTable {
   std::size_t SegmentCount() const { return directory_.segments().size(); }
 
  private:
+  [[gnu::noinline]] std::int64_t GetSlow(std::int64_t key, std::uint64_t hash) const {
+    const Slot* slot = directory_.SegmentFor(hash)->Find(key, hash);
+    return slot != nullptr ? slot->value : 0;
+  }
+
+  [[gnu::noinline]] void SetSlow(std::int64_t key, std::int64_t value, std::uint64_t hash) {
+    for (;;) {
+      Segment* segment = directory_.SegmentFor(hash);
+      switch (segment->Upsert(key, value, hash)) {
+        case UpsertResult::kInserted:
+          ++size_;
+          return;
+        case UpsertResult::kOverwritten:
+          return;
+        case UpsertResult::kFull:
+          MakeRoom(segment, hash);
+          break;
+      }
+    }
+  }
+
   // Makes room in the full `segment` for one more key with `hash`.
-  [[gnu::noinline]] void MakeRoom(Segment* segment, std::uint64_t hash) {
+  void MakeRoom(Segment* segment, std::uint64_t hash) {
+    if (directory_.RestoreCleared(hash)) return;  // the sentinel stood in for a cleared segment
     const std::uint32_t groups = segment->groups();
     if (!directory_.HasStorage()) {
       Grow(segment, 1, hash);
@@ -118,6 +151,7 @@ class IntTable {
     } else if (!TrySplit(segment, hash)) {
       // Every key in the segment shares the next hash bit (or the directory
       // is as deep as it may get): only a larger segment helps.
+      if (groups > kMaxSegmentGroups / 2) throw std::length_error("IntMap segment too large");
       Grow(segment, 2 * groups, hash);
     }
   }
@@ -135,9 +169,9 @@ class IntTable {
     directory_.Replace(segment, grown, hash);
   }
 
-  // Splits `segment` on the hash bit after its prefix into two segments of
-  // the same size. Answers false, changing nothing, when every key would
-  // land on the same side.
+  // Splits `segment` on the hash bit after its directory bits into two
+  // segments of the same size. Answers false, changing nothing, when every
+  // key would land on the same side.
   bool TrySplit(Segment* segment, std::uint64_t hash) {
     const std::uint32_t depth = segment->local_depth();
     if (depth >= kMaxDirectoryDepth) return false;
@@ -149,7 +183,6 @@ class IntTable {
       directory_.DiscardSegment(low);
       throw;
     }
-    const int split_bit = 63 - static_cast<int>(depth);
     // Both halves have the parent's group count, so each key keeps its home group.
     const std::uint32_t start = segment->GroupAfterAGap();
     SegmentFiller low_filler(low, start);
@@ -159,7 +192,7 @@ class IntTable {
     SegmentFiller* const fillers[2] = {&low_filler, &high_filler};
     ForEachEntry(*segment, start, [&](const Slot& slot) {
       const std::uint64_t slot_hash = Hasher{}(slot.key);
-      fillers[(slot_hash >> split_bit) & 1]->Add(slot.key, slot.value, slot_hash);
+      fillers[SegmentDirectory::SplitBit(slot_hash, depth)]->Add(slot.key, slot.value, slot_hash);
     });
     if (low->size() == 0 || high->size() == 0) {
       directory_.DiscardSegment(low);
@@ -173,11 +206,10 @@ class IntTable {
   // Visits every entry in slot order, starting at group `start` and wrapping.
   template <class Visit>
   static void ForEachEntry(const Segment& segment, std::uint32_t start, Visit visit) {
-    const Slot* slots = segment.slots();
     const std::uint32_t groups = segment.groups();
     for (std::uint32_t step = 0, group = start; step < groups; ++step) {
       const std::uint32_t base = group * Segment::kWidth;
-      for (const std::uint32_t i : segment.Occupied(group)) visit(slots[base + i]);
+      for (const std::uint32_t i : segment.Occupied(group)) visit(segment.slot(base + i));
       group = group + 1 == groups ? 0 : group + 1;
     }
   }

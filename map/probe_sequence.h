@@ -10,28 +10,33 @@
 
 namespace korvid::map_internal {
 
-// Maps 32 hash bits onto [0, range) by a multiply instead of a division, so
-// the group count need not be a power of two.
+__extension__ typedef unsigned __int128 ProbeUInt128;
+
+// Maps 32 random bits onto [0, range) by a multiply instead of a division.
 inline constexpr std::uint32_t ReduceToRange(std::uint32_t bits, std::uint32_t range) {
   return static_cast<std::uint32_t>((std::uint64_t{bits} * range) >> 32);
+}
+
+// The high word of hash * scale: the hash read as a fraction of 1, scaled.
+// The home group comes from the hash's top bits, which the multiplying hash
+// spreads best; the mapping keeps the order of the hashes, which is what lets
+// a segment grow without reshuffling its homes. The directory uses the low
+// bits and the tag bits 24..31, so the three are independent.
+inline constexpr std::uint64_t ScaleHash(std::uint64_t hash, std::uint64_t scale) {
+  return static_cast<std::uint64_t>((static_cast<ProbeUInt128>(hash) * scale) >> 64);
 }
 
 class ProbeSequence {
  public:
   // REQUIRES: groups > 0.
   constexpr ProbeSequence(std::uint64_t hash, std::uint32_t groups)
-      : group_(ReduceToRange(static_cast<std::uint32_t>(hash >> kGroupBitsShift), groups)),
-        groups_(groups) {}
+      : group_(static_cast<std::uint32_t>(ScaleHash(hash, groups))), groups_(groups) {}
 
   constexpr std::uint32_t group() const { return group_; }
   constexpr void Next() {
     ++group_;
     if (group_ == groups_) group_ = 0;
   }
-
-  // The group position uses hash bits 8..39: above the tag bits and below the
-  // bits that choose the segment.
-  static constexpr int kGroupBitsShift = 8;
 
  private:
   std::uint32_t group_;

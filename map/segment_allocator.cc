@@ -1,22 +1,21 @@
 #include "map/segment_allocator.h"
 
+#include <cstddef>
 #include <new>
 #include <utility>
 
-#include "map/control_bytes.h"
 
 namespace korvid::map_internal {
 namespace {
 
-// Laid out as a one-group segment: header, occupancy (all free), tags.
+// Laid out as a one-group segment: slots (never read), header, empty tags.
 struct SentinelStorage {
+  alignas(64) Slot slots[Segment::kWidth] = {};
   Segment header{Segment::SentinelTag{}};
-  alignas(64) OccupancyMask occupancy[32] = {};
-  std::uint8_t tags[Segment::kWidth] = {};
+  alignas(64) std::uint8_t tags[Segment::TagBytesFor(1)] = {};
 };
-static_assert(offsetof(SentinelStorage, occupancy) == Segment::kHeaderBytes);
-static_assert(offsetof(SentinelStorage, tags) ==
-              Segment::kHeaderBytes + Segment::OccupancyBytesFor(1));
+static_assert(offsetof(SentinelStorage, header) == Segment::SlotBytesFor(1));
+static_assert(offsetof(SentinelStorage, tags) == Segment::SlotBytesFor(1) + Segment::kHeaderBytes);
 
 constinit SentinelStorage g_sentinel;
 
@@ -26,8 +25,9 @@ std::size_t RoundUpToChunks(std::size_t bytes) {
   return (bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
 }
 
+// The header sits after the slots, at a multiple of 256 bytes into `memory`.
 Segment* MakeSegment(void* memory, std::uint32_t groups, std::uint32_t local_depth) {
-  Segment* segment = new (memory) Segment;
+  Segment* segment = new (static_cast<char*>(memory) + Segment::SlotBytesFor(groups)) Segment;
   segment->Init(groups, local_depth);
   return segment;
 }
@@ -73,7 +73,8 @@ Segment* SegmentArena::Allocate(std::uint32_t groups, std::uint32_t local_depth)
     if (!spare_.empty()) {
       Segment* segment = spare_.back();
       spare_.pop_back();
-      return MakeSegment(segment, groups, local_depth);
+      segment->Init(groups, local_depth);
+      return segment;
     }
     if (carved_ == kSegmentsPerChunk) {
       // Room for the spare list first, so that Release never allocates.
@@ -104,16 +105,17 @@ void SegmentArena::Release(Segment* segment) noexcept {
     spare_.push_back(segment);  // capacity reserved when its chunk was taken
     return;
   }
+  void* memory = segment->allocation();
   if (bytes > kLargeSegmentBytes) {
     own_bytes_ -= RoundUpToChunks(bytes);
     if (bytes <= kChunkBytes) {
-      GiveBackChunk(segment);
+      GiveBackChunk(memory);
     } else {
-      UnmapLargeRegion(segment, RoundUpToChunks(bytes));
+      UnmapLargeRegion(memory, RoundUpToChunks(bytes));
     }
   } else {
     own_bytes_ -= bytes;
-    ::operator delete(segment, bytes, kSegmentAlignment);
+    ::operator delete(memory, bytes, kSegmentAlignment);
   }
 }
 

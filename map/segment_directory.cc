@@ -5,11 +5,15 @@
 namespace korvid::map_internal {
 namespace {
 
+DirectoryEntry EntryFor(Segment* segment) {
+  return DirectoryEntry{segment, std::uint64_t{segment->groups()} * Segment::kWidth};
+}
+
 // The one entry of every empty directory. Never written: growth first gives
 // the map its own entries. A function-local static, because maps are built
 // by other files' static initialisers, which may run before this file's.
-Segment** EmptyEntries() {
-  static Segment* entries[1] = {SentinelSegment()};
+DirectoryEntry* EmptyEntries() {
+  static DirectoryEntry entries[1] = {EntryFor(SentinelSegment())};
   return entries;
 }
 
@@ -19,24 +23,19 @@ SegmentDirectory::SegmentDirectory() noexcept { UseStaticEmptyEntries(); }
 
 SegmentDirectory::SegmentDirectory(std::uint32_t groups) {
   UseStaticEmptyEntries();
-  Segment* segment = arena_.Allocate(groups, 0);
-  try {
-    owned_entries_.assign(1, segment);
-    segments_.assign(1, segment);
-  } catch (...) {
-    arena_.Release(segment);
-    throw;
-  }
-  entries_ = owned_entries_.data();
+  TakeOwnEntries(arena_.Allocate(groups, 0));
 }
 
 SegmentDirectory::SegmentDirectory(SegmentDirectory&& other) noexcept
     : arena_(std::move(other.arena_)),
       entries_(other.entries_),
-      shift_(other.shift_),
+      index_mask_(other.index_mask_),
+      depth_(other.depth_),
       owned_entries_(std::move(other.owned_entries_)),
+      owners_(std::move(other.owners_)),
       segments_(std::move(other.segments_)) {
   other.owned_entries_.clear();
+  other.owners_.clear();
   other.segments_.clear();
   other.UseStaticEmptyEntries();
 }
@@ -46,10 +45,13 @@ SegmentDirectory& SegmentDirectory::operator=(SegmentDirectory&& other) noexcept
     ReleaseAll();
     arena_ = std::move(other.arena_);
     entries_ = other.entries_;
-    shift_ = other.shift_;
+    index_mask_ = other.index_mask_;
+    depth_ = other.depth_;
     owned_entries_ = std::move(other.owned_entries_);
+    owners_ = std::move(other.owners_);
     segments_ = std::move(other.segments_);
     other.owned_entries_.clear();
+    other.owners_.clear();
     other.segments_.clear();
     other.UseStaticEmptyEntries();
   }
@@ -62,41 +64,53 @@ void SegmentDirectory::ReleaseAll() noexcept {
   for (Segment* segment : segments_) arena_.Release(segment);
   // Swapping with empty vectors is what gives their buffers back.
   std::vector<Segment*>().swap(segments_);
-  std::vector<Segment*>().swap(owned_entries_);
+  std::vector<Segment*>().swap(owners_);
+  std::vector<DirectoryEntry>().swap(owned_entries_);
   UseStaticEmptyEntries();
 }
 
 void SegmentDirectory::UseStaticEmptyEntries() noexcept {
   entries_ = EmptyEntries();
-  shift_ = 63;
+  index_mask_ = 0;
+  depth_ = 0;
+}
+
+// Leaving the sentinel: the map gets its own one-entry directory.
+void SegmentDirectory::TakeOwnEntries(Segment* segment) {
+  try {
+    owned_entries_.assign(1, EntryFor(segment));
+    owners_.assign(1, segment);
+    segments_.assign(1, segment);
+  } catch (...) {
+    owned_entries_.clear();
+    owners_.clear();
+    segments_.clear();
+    arena_.Release(segment);
+    throw;
+  }
+  entries_ = owned_entries_.data();
 }
 
 std::size_t SegmentDirectory::AllocatedBytes() const {
-  return arena_.HeldBytes() + (owned_entries_.capacity() + segments_.capacity()) * sizeof(Segment*);
+  return arena_.HeldBytes() + owned_entries_.capacity() * sizeof(DirectoryEntry) +
+         (owners_.capacity() + segments_.capacity()) * sizeof(Segment*);
 }
 
-std::size_t SegmentDirectory::BlockStart(const Segment* segment, std::uint64_t hash) const {
-  const std::uint32_t free_bits = depth() - segment->local_depth();
-  const std::size_t index = (hash >> 1) >> shift_;
-  return (index >> free_bits) << free_bits;
+void SegmentDirectory::Point(std::size_t index, Segment* segment) {
+  const std::size_t step = std::size_t{1} << segment->local_depth();
+  const DirectoryEntry entry = EntryFor(segment);
+  for (std::size_t i = index & (step - 1); i < owned_entries_.size(); i += step) {
+    owned_entries_[i] = entry;
+    owners_[i] = segment;
+  }
 }
 
 void SegmentDirectory::Replace(Segment* old, Segment* grown, std::uint64_t hash) {
   if (!HasStorage()) {
-    // Leaving the sentinel: the map gets its own one-entry directory.
-    try {
-      owned_entries_.assign(1, grown);
-      segments_.assign(1, grown);
-    } catch (...) {
-      arena_.Release(grown);
-      throw;
-    }
-    entries_ = owned_entries_.data();
+    TakeOwnEntries(grown);
     return;
   }
-  const std::size_t start = BlockStart(old, hash);
-  const std::size_t count = std::size_t{1} << (depth() - old->local_depth());
-  for (std::size_t i = start; i < start + count; ++i) entries_[i] = grown;
+  Point(IndexOf(hash), grown);
   for (Segment*& segment : segments_) {
     if (segment == old) segment = grown;
   }
@@ -107,26 +121,27 @@ void SegmentDirectory::ReplaceBySplit(Segment* old, Segment* low, Segment* high,
                                       std::uint64_t hash) {
   try {
     segments_.reserve(segments_.size() + 1);
-    if (old->local_depth() == depth()) {
-      // Each entry becomes two neighbours: the new lowest index bit is the
-      // hash bit just below the ones the directory used so far.
-      std::vector<Segment*> doubled(owned_entries_.size() * 2);
-      for (std::size_t i = 0; i < owned_entries_.size(); ++i) {
-        doubled[2 * i] = doubled[2 * i + 1] = owned_entries_[i];
+    if (old->local_depth() == depth_) {
+      // The new index bit is the highest: the upper half starts as a copy.
+      const std::size_t count = owned_entries_.size();
+      owned_entries_.reserve(2 * count);
+      owners_.reserve(2 * count);
+      for (std::size_t i = 0; i < count; ++i) {
+        owned_entries_.push_back(owned_entries_[i]);
+        owners_.push_back(owners_[i]);
       }
-      owned_entries_.swap(doubled);
       entries_ = owned_entries_.data();
-      --shift_;
+      ++depth_;
+      index_mask_ = (index_mask_ << 1) | 1;
     }
   } catch (...) {
     arena_.Release(low);
     arena_.Release(high);
     throw;
   }
-  const std::size_t start = BlockStart(old, hash);
-  const std::size_t half = std::size_t{1} << (depth() - old->local_depth() - 1);
-  for (std::size_t i = start; i < start + half; ++i) entries_[i] = low;
-  for (std::size_t i = start + half; i < start + 2 * half; ++i) entries_[i] = high;
+  const std::size_t prefix = IndexOf(hash) & ((std::size_t{1} << old->local_depth()) - 1);
+  Point(prefix, low);
+  Point(prefix | (std::size_t{1} << old->local_depth()), high);
   for (Segment*& segment : segments_) {
     if (segment == old) segment = low;
   }
@@ -135,7 +150,20 @@ void SegmentDirectory::ReplaceBySplit(Segment* old, Segment* low, Segment* high,
 }
 
 void SegmentDirectory::ClearSegments() {
-  for (Segment* segment : segments_) segment->Clear();
+  if (!HasStorage()) return;
+  for (Segment* segment : segments_) segment->MarkCleared();
+  const DirectoryEntry empty = EntryFor(SentinelSegment());
+  for (DirectoryEntry& entry : owned_entries_) entry = empty;
+}
+
+bool SegmentDirectory::RestoreCleared(std::uint64_t hash) {
+  if (!HasStorage()) return false;
+  const std::size_t index = IndexOf(hash);
+  Segment* owner = owners_[index];
+  if (!owner->cleared()) return false;
+  owner->Reset();
+  Point(index, owner);
+  return true;
 }
 
 }  // namespace korvid::map_internal

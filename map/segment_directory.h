@@ -1,17 +1,25 @@
-// The directory: 2^depth entries, indexed by the top `depth` bits of a hash,
-// each pointing at the segment that holds the keys with that prefix. A
-// segment of local depth d < depth owns a block of 2^(depth - d) neighbouring
-// entries. Besides the directory, the list of distinct segments, in which
-// walks and clearing visit them.
+// The directory: 2^depth entries, indexed by the hash's low depth bits,
+// each naming the segment that holds the keys with those bits. A segment of
+// local depth d < depth is named by every entry whose low d index bits are
+// its own, 2^(depth - d) entries spaced 2^d apart. Doubling the directory
+// appends a copy of it, since the new index bit is the highest.
 //
-//   hash 1011...  depth 2     entries         segments
-//                              00 --------->  A (local depth 1)
-//                              01 ---------/
-//                              10 --------->  B (local depth 2)
-//                              11 --------->  C (local depth 2)
+//   hash bits 1,0       entries         segments
+//   depth 2              00 --------->  A (local depth 1, bit 0 = 0)
+//                        01 --------->  B (local depth 2)
+//                        10 ---------/  A
+//                        11 --------->  C (local depth 2)
 //
-// An empty directory has depth 0 and one entry that points at the shared
-// sentinel segment, so lookups never test for "no storage".
+// Each entry carries what a probe needs besides the hash: the segment and its
+// group count scaled for the home group's offset, so a lookup reads one entry
+// and then goes straight to the tags.
+//
+// An empty directory has depth 0 and one entry that names the shared
+// sentinel segment, so lookups never test for "no storage". Clear-all points
+// every entry at the sentinel as well and leaves each segment's tags as they
+// are; a segment is reset and named again when a key is next set in it, so
+// clear-all costs a few writes per segment instead of a pass over the tags.
+// `owners_` keeps the real segment of every entry meanwhile.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +30,17 @@
 #include "map/segment_allocator.h"
 
 namespace korvid::map_internal {
+
+struct DirectoryEntry {
+  Segment* segment;
+  std::uint64_t group_scale;  // the segment's groups * 16
+};
+
+// Where a key's probe starts: its segment and the first slot of its home group.
+struct ProbeStart {
+  Segment* segment;
+  std::uint32_t home;
+};
 
 class SegmentDirectory {
  public:
@@ -34,9 +53,17 @@ class SegmentDirectory {
   SegmentDirectory& operator=(const SegmentDirectory&) = delete;
   ~SegmentDirectory();
 
-  Segment* SegmentFor(std::uint64_t hash) const { return entries_[(hash >> 1) >> shift_]; }
+  ProbeStart Locate(std::uint64_t hash) const {
+    const DirectoryEntry& entry = entries_[IndexOf(hash)];
+    // ProbeSequence's home group times 16, in one multiply: the low four
+    // bits of the scaled hash are a fraction of a group, cleared by the mask.
+    const auto home =
+        static_cast<std::uint32_t>(ScaleHash(hash, entry.group_scale)) & ~(Segment::kWidth - 1);
+    return ProbeStart{entry.segment, home};
+  }
+  Segment* SegmentFor(std::uint64_t hash) const { return entries_[IndexOf(hash)].segment; }
 
-  std::uint32_t depth() const { return 63 - shift_; }
+  std::uint32_t depth() const { return depth_; }
   bool HasStorage() const { return !segments_.empty(); }
   const std::vector<Segment*>& segments() const { return segments_; }
   std::size_t AllocatedBytes() const;
@@ -48,30 +75,42 @@ class SegmentDirectory {
   }
   void DiscardSegment(Segment* segment) noexcept { arena_.Release(segment); }
 
-  // Puts `grown` (same local depth, already filled) where `old` was, in the
-  // directory block that contains `hash`, and releases `old`. The sentinel
-  // may be replaced this way; it is never released.
+  // Puts `grown` (same local depth, already filled) where `old` was, in
+  // every entry that named it, and releases `old`. The sentinel may be
+  // replaced this way; it is never released.
   void Replace(Segment* old, Segment* grown, std::uint64_t hash);
 
-  // Puts `low` and `high` (local depth one more than `old`'s) in the two
-  // halves of `old`'s block, doubling the directory first when `old` already
-  // uses every directory bit, and releases `old`.
+  // Puts `low` and `high` (local depth one more than `old`'s) in place of
+  // `old`, by the hash bit after `old`'s, doubling the directory first when
+  // `old` already uses every directory bit, and releases `old`.
   void ReplaceBySplit(Segment* old, Segment* low, Segment* high, std::uint64_t hash);
 
   // Empties every segment; no memory is given back.
   void ClearSegments();
 
+  // The segment whose keys have `hash`'s directory bits, if clear-all left it
+  // out of the directory: resets it and names it again. Answers whether it did.
+  bool RestoreCleared(std::uint64_t hash);
+
+  static std::uint32_t SplitBit(std::uint64_t hash, std::uint32_t local_depth) {
+    return static_cast<std::uint32_t>(hash >> local_depth) & 1;
+  }
+
  private:
+  std::size_t IndexOf(std::uint64_t hash) const { return hash & index_mask_; }
   void ReleaseAll() noexcept;
   void UseStaticEmptyEntries() noexcept;
-  // First directory index of the block that `segment`'s keys with `hash` map to.
-  std::size_t BlockStart(const Segment* segment, std::uint64_t hash) const;
+  void TakeOwnEntries(Segment* segment);
+  // Names `segment` in every entry whose low local-depth bits match `index`'s.
+  void Point(std::size_t index, Segment* segment);
 
   SegmentArena arena_;
-  Segment** entries_;    // 2^depth entries: the sentinel's, or owned_entries_.data()
-  std::uint32_t shift_;  // 63 - depth, so that (hash >> 1) >> shift_ is 0 at depth 0
-  std::vector<Segment*> owned_entries_;
-  std::vector<Segment*> segments_;
+  DirectoryEntry* entries_;  // 2^depth entries: the sentinel's, or owned_entries_.data()
+  std::uint64_t index_mask_;
+  std::uint32_t depth_;
+  std::vector<DirectoryEntry> owned_entries_;
+  std::vector<Segment*> owners_;    // the real segment of each entry
+  std::vector<Segment*> segments_;  // each segment once, in the order walks visit them
 };
 
 }  // namespace korvid::map_internal

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "map/control_bytes.h"
 #include "map/probe_sequence.h"
 #include "map/segment.h"
 
@@ -37,7 +38,7 @@ class SegmentFiller {
     if (relative_home >= run_start_ && cursor_ < slot_count_) {
       // Every slot from the home up to cursor is filled, so a lookup passes
       // only full groups before it reaches this slot.
-      segment_->PlaceAt(Physical(cursor_), key, value, hash);
+      segment_->Place(Physical(cursor_), TagOf(hash), key, value);
       ++cursor_;
       return;
     }

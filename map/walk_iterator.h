@@ -47,7 +47,7 @@ class WalkIterator {
   }
 
   WalkEntry operator*() const {
-    const Slot& slot = segments_[segment_]->slots()[slot_];
+    const Slot& slot = segments_[segment_]->slot(slot_);
     return WalkEntry{slot.key, slot.value};
   }
 
@@ -69,11 +69,13 @@ class WalkIterator {
       : segments_(segments), segment_count_(segment_count), remaining_(size) {}
 
   // Moves to the first full slot at or after the current one, wrapping to
-  // the next segment. REQUIRES: remaining_ > 0, so one exists.
+  // the next segment; segments emptied by clear-all and not written since
+  // hold only stale tags and are passed over. REQUIRES: remaining_ > 0, so
+  // a full slot exists.
   void SeekFull() {
     for (;;) {
       const Segment* segment = segments_[segment_];
-      const std::uint32_t slot_count = segment->slot_count();
+      const std::uint32_t slot_count = segment->cleared() ? 0 : segment->slot_count();
       while (slot_ < slot_count) {
         const std::uint32_t group = slot_ / Segment::kWidth;
         const std::uint32_t offset = slot_ % Segment::kWidth;

@@ -1,5 +1,6 @@
 // The two group implementations must agree bit for bit and match exactly the
-// slots whose tag byte equals the wanted one, for every byte value.
+// slots whose tag byte equals the wanted one, for every byte value; the empty
+// and full masks must split the group by the empty tag.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,11 +8,18 @@
 #include <vector>
 
 #include "map/bit_mask.h"
+#include "map/control_bytes.h"
 #include "map/group_portable.h"
 #include "map/group_sse2.h"
 
 namespace korvid::map_internal {
 namespace {
+
+TagVector Repeated(std::uint8_t tag) {
+  TagVector vector;
+  for (auto& byte : vector.bytes) byte = tag;
+  return vector;
+}
 
 std::uint32_t ExpectedMatch(const std::uint8_t* tags, std::uint8_t tag) {
   std::uint32_t mask = 0;
@@ -23,7 +31,7 @@ std::uint32_t ExpectedMatch(const std::uint8_t* tags, std::uint8_t tag) {
 
 TEST(GroupTest, BothImplementationsMatchExactlyOnRandomGroups) {
   std::mt19937_64 random(7);
-  std::uint8_t tags[16];
+  alignas(16) std::uint8_t tags[16];
   for (int round = 0; round < 20000; ++round) {
     // A small alphabet makes repeated tags and equal neighbours (where a
     // carrying word trick would report false matches) common; the base moves
@@ -33,21 +41,37 @@ TEST(GroupTest, BothImplementationsMatchExactlyOnRandomGroups) {
     const std::uint8_t tag =
         round % 7 == 0 ? static_cast<std::uint8_t>(base + 9) : tags[random() % 16];
     const std::uint32_t expected = ExpectedMatch(tags, tag);
-    EXPECT_EQ(GroupPortable(tags).Match(tag).Bits(), expected);
+    const std::uint32_t empty = ExpectedMatch(tags, kEmptyTag);
+    EXPECT_EQ(GroupPortable(tags).Match(Repeated(tag)).Bits(), expected);
+    EXPECT_EQ(GroupPortable(tags).MatchEmpty().Bits(), empty);
+    EXPECT_EQ(GroupPortable(tags).MatchFull().Bits(), empty ^ 0xFFFFu);
 #if defined(__SSE2__)
-    EXPECT_EQ(GroupSse2(tags).Match(tag).Bits(), expected);
+    EXPECT_EQ(GroupSse2(tags).Match(Repeated(tag)).Bits(), expected);
+    EXPECT_EQ(GroupSse2(tags).MatchEmpty().Bits(), empty);
+    EXPECT_EQ(GroupSse2(tags).MatchFull().Bits(), empty ^ 0xFFFFu);
 #endif
   }
 }
 
 TEST(GroupTest, EveryTagValueMatchesOnlyItself) {
-  std::uint8_t tags[16];
+  alignas(16) std::uint8_t tags[16];
   for (std::uint32_t tag = 0; tag < 256; ++tag) {
     for (std::uint32_t i = 0; i < 16; ++i) tags[i] = static_cast<std::uint8_t>(tag + i * 17);
-    EXPECT_EQ(GroupPortable(tags).Match(static_cast<std::uint8_t>(tag)).Bits(), 1u);
+    EXPECT_EQ(GroupPortable(tags).Match(Repeated(static_cast<std::uint8_t>(tag))).Bits(), 1u);
 #if defined(__SSE2__)
-    EXPECT_EQ(GroupSse2(tags).Match(static_cast<std::uint8_t>(tag)).Bits(), 1u);
+    EXPECT_EQ(GroupSse2(tags).Match(Repeated(static_cast<std::uint8_t>(tag))).Bits(), 1u);
 #endif
+  }
+}
+
+// A stored tag must never read as empty: the hash byte 0 becomes 1, every
+// other byte stays itself, and the wanted vector repeats the stored byte.
+TEST(TagTest, EveryHashByteGivesAFullTagRepeatedOverTheGroup) {
+  for (std::uint64_t top = 0; top < 256; ++top) {
+    const std::uint64_t hash = (top << 24) | 0xFFFF'FFFF'00FF'FFFFull;
+    const std::uint8_t tag = TagOf(hash);
+    EXPECT_EQ(tag, top == 0 ? 1u : top);
+    for (const std::uint8_t byte : WantedTags(hash).bytes) EXPECT_EQ(byte, tag);
   }
 }
 

@@ -19,12 +19,16 @@ namespace korvid::map_internal {
 namespace {
 
 struct SegmentDeleter {
-  void operator()(Segment* segment) const { ::operator delete (segment, std::align_val_t{64}); }
+  void operator()(Segment* segment) const {
+    ::operator delete (segment->allocation(), std::align_val_t{64});
+  }
 };
 using SegmentPtr = std::unique_ptr<Segment, SegmentDeleter>;
 
 SegmentPtr MakeSegment(std::uint32_t groups) {
-  auto* segment = new (::operator new (Segment::BytesFor(groups), std::align_val_t{64})) Segment;
+  char* memory =
+      static_cast<char*>(::operator new (Segment::BytesFor(groups), std::align_val_t{64}));
+  auto* segment = new (memory + Segment::SlotBytesFor(groups)) Segment;
   segment->Init(groups, 0);
   return SegmentPtr(segment);
 }
@@ -42,10 +46,10 @@ enum class Order { kAscendingHome, kDescendingHome, kShuffled };
 TEST(SegmentFillerTest, EveryArrivalOrderGivesFindableKeys) {
   constexpr std::uint32_t kGroups = 40;
   for (const Order order : {Order::kAscendingHome, Order::kDescendingHome, Order::kShuffled}) {
-    for (const std::uint32_t count : {1u, 100u, Segment::LimitFor(kGroups)}) {
+    for (const auto count : {std::uint64_t{1}, std::uint64_t{100}, Segment::LimitFor(kGroups)}) {
       SCOPED_TRACE(testing::Message() << "order " << static_cast<int>(order) << " count " << count);
       std::vector<std::int64_t> keys;
-      for (std::uint32_t i = 0; i < count; ++i)
+      for (std::uint64_t i = 0; i < count; ++i)
         keys.push_back(static_cast<std::int64_t>(i) * 7 - 50);
       const auto home = [](std::int64_t key) {
         return ProbeSequence(MixHash{}(key), kGroups).group();
@@ -70,7 +74,7 @@ TEST(SegmentFillerTest, EveryArrivalOrderGivesFindableKeys) {
   }
 }
 
-TEST(SegmentTest, ClearForgetsKeysWhoseTagsRemain) {
+TEST(SegmentTest, ResetForgetsEveryKey) {
   SegmentPtr segment = MakeSegment(8);
   const auto limit = static_cast<std::int64_t>(Segment::LimitFor(8));
   for (std::int64_t key = 0; key < limit; ++key) {
@@ -78,8 +82,11 @@ TEST(SegmentTest, ClearForgetsKeysWhoseTagsRemain) {
   }
   EXPECT_EQ(segment->Upsert(limit, 1, MixHash{}(limit)), UpsertResult::kFull);
   EXPECT_EQ(segment->Upsert(5, 55, MixHash{}(5)), UpsertResult::kOverwritten);
-  segment->Clear();
+  segment->MarkCleared();
   EXPECT_EQ(segment->size(), 0u);
+  EXPECT_TRUE(segment->cleared());
+  segment->Reset();
+  EXPECT_FALSE(segment->cleared());
   for (std::int64_t key = 0; key < limit; ++key)
     EXPECT_EQ(segment->Find(key, MixHash{}(key)), nullptr);
   // Reinserting finds no stale entry to overwrite.
