@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace korvid::map_internal {
@@ -16,6 +17,10 @@ class BitMask {
     return static_cast<std::uint32_t>(std::countr_zero(bits_));
   }
   constexpr std::uint32_t Bits() const { return bits_; }
+  // Lowest() as a 64-bit index, which addresses a slot with no extension.
+  constexpr std::size_t LowestIndex() const {
+    return static_cast<std::uint32_t>(std::countr_zero(bits_));
+  }
 
   // Range-for over the set positions, lowest first.
   class Cursor {

@@ -27,8 +27,8 @@
 namespace korvid::map_internal {
 
 // Directory bits beyond which a full segment grows instead of splitting: the
-// directory uses the hash's low bits and the tag bits 24..31, so 24 bits are
-// free, and 2^24 segments are far more than memory can hold.
+// directory uses hash bits 12 and up, below the bits that pick home groups
+// in the largest segments, and 2^24 segments are far more than memory can hold.
 inline constexpr std::uint32_t kMaxDirectoryDepth = 24;
 
 // The largest size hint: one segment of kMaxSegmentGroups groups.
@@ -72,12 +72,12 @@ class IntTable {
     const std::uint64_t hash = Hasher{}(key);
     const ProbeStart start = directory_.Locate(hash);
     Segment* const segment = start.segment;
-    const Group group = segment->GroupAt(start.home);
+    const Group tags(start.home->tags);
     const TagVector& wanted = WantedTags(hash);
-    if (!group.Match(wanted).Any()) {
-      const BitMask empty = group.MatchEmpty();
+    if (!tags.Match(wanted).Any()) {
+      const BitMask empty = tags.MatchEmpty();
       if (empty.Any() && segment->HasRoom()) [[likely]] {
-        segment->Place(start.home + empty.Lowest(), wanted.bytes[0], key, value);
+        segment->Place(start.home, empty.Lowest(), wanted.bytes[0], key, value);
         ++size_;
         return;
       }
@@ -88,9 +88,9 @@ class IntTable {
   std::int64_t Get(std::int64_t key) const {
     const std::uint64_t hash = Hasher{}(key);
     const ProbeStart start = directory_.Locate(hash);
-    const BitMask match = start.segment->GroupAt(start.home).Match(WantedTags(hash));
+    const BitMask match = Group(start.home->tags).Match(WantedTags(hash));
     if (match.Any()) {
-      const Slot& slot = start.segment->slot(start.home + match.Lowest());
+      const Slot& slot = start.home->slots[match.LowestIndex()];
       if (slot.key == key) [[likely]] return slot.value;
     }
     return GetSlow(key, hash);
@@ -208,8 +208,7 @@ class IntTable {
   static void ForEachEntry(const Segment& segment, std::uint32_t start, Visit visit) {
     const std::uint32_t groups = segment.groups();
     for (std::uint32_t step = 0, group = start; step < groups; ++step) {
-      const std::uint32_t base = group * Segment::kWidth;
-      for (const std::uint32_t i : segment.Occupied(group)) visit(segment.slot(base + i));
+      for (const std::uint32_t i : segment.Occupied(group)) visit(segment.group(group)->slots[i]);
       group = group + 1 == groups ? 0 : group + 1;
     }
   }

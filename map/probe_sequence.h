@@ -21,7 +21,7 @@ inline constexpr std::uint32_t ReduceToRange(std::uint32_t bits, std::uint32_t r
 // The home group comes from the hash's top bits, which the multiplying hash
 // spreads best; the mapping keeps the order of the hashes, which is what lets
 // a segment grow without reshuffling its homes. The directory uses the low
-// bits and the tag bits 24..31, so the three are independent.
+// bits above the tag and the tag bits 4..11, so the three are independent.
 inline constexpr std::uint64_t ScaleHash(std::uint64_t hash, std::uint64_t scale) {
   return static_cast<std::uint64_t>((static_cast<ProbeUInt128>(hash) * scale) >> 64);
 }

@@ -1,24 +1,23 @@
 // A segment: one self-contained open-addressing table of `groups` groups of
 // 16 slots. The map is a directory of segments; each key lives in the segment
-// its hash's directory bits choose, at the group its low bits choose or in a
+// its hash's directory bits choose, at the group its top bits choose or in a
 // group after it.
 //
-//   allocation  -> +----------------------------------+
-//                  | key S-1 | value S-1              |  slots, last first:
-//                  | ...                              |  slot i sits i + 1
-//                  | key 0   | value 0                |  slots below the header
 //   Segment*    -> +----------------------------------+
 //                  | groups | size | limit | depth .. |  64-byte header
-//   tags()      -> +----------------------------------+
-//                  | t0  t1  ... t15 | t16 ... t31 |..|  a tag per slot,
-//                  |                                  |  padded to 64 bytes
-//                  +----------------------------------+
+//   group(0)    -> +----------------------------------+
+//                  | t0 t1 ... t14 guard              |  16 tag bytes
+//                  | key 0  | value 0                 |  15 slots; slot i
+//                  | ...                              |  goes with tag i
+//                  | key 14 | value 14                |
+//   group(1)    -> +----------------------------------+
+//                  | ...                              |  256 bytes a group
 //
-// Both the tags and the slots are found from the header's address by a fixed
-// offset, so a lookup that knows the segment and the home group needs no
-// other field of the header: the tags sit apart from the slots so that a
-// probe reads 16 of them in one load, and the slots run backwards so that
-// slot i's address does not depend on the group count.
+// A group keeps its tags in front of its slots: a probe reads the tags in
+// one load, the slot it then wants is at a fixed distance from them (the
+// first three on the tags' own cache line), and the group's address is its
+// index shifted, so a lookup that knows the segment and the home group needs
+// no field of the header.
 #pragma once
 
 #include <cstddef>
@@ -32,14 +31,13 @@
 
 namespace korvid::map_internal {
 
-// Groups per full-size segment. 636 groups (10176 slots, 170 KiB) keep a
-// segment's rehash inside the L2 cache, twelve of them fill a 2 MiB huge
-// page, and their limit of 8904 entries lets 2^(k-13) segments carry 2^k
-// entries at 80% load instead of splitting into twice as many at 40%.
-inline constexpr std::uint32_t kSegmentGroups = 636;
+// Groups per full-size segment. 682 groups (10230 slots, 171 KiB) keep a
+// segment's rehash inside the L2 cache, twelve of them fill a 2 MiB chunk,
+// and their limit of 8951 entries lets 2^(k-13) segments carry 2^k entries
+// at 80% load instead of splitting into twice as many at 40%.
+inline constexpr std::uint32_t kSegmentGroups = 682;
 
-// The most groups one segment may have: slot indices and tag offsets are 32
-// bits, and the directory scales the low hash word by groups * 16.
+// The most groups one segment may have: slot indices are 32 bits.
 inline constexpr std::uint32_t kMaxSegmentGroups = (std::uint32_t{1} << 28) - 1;
 
 struct Slot {
@@ -47,39 +45,41 @@ struct Slot {
   std::int64_t value;
 };
 
+struct alignas(64) GroupStorage {
+  std::uint8_t tags[16];  // the last one is kGuardTag
+  Slot slots[15];
+};
+static_assert(sizeof(GroupStorage) == 256);
+
 enum class UpsertResult { kInserted, kOverwritten, kFull };
 
 class alignas(64) Segment {
  public:
-  static constexpr std::uint32_t kWidth = Group::kWidth;
+  // Slots per group: the 16th tag lane holds kGuardTag instead of a slot's
+  // tag, so that a group is exactly four cache lines.
+  static constexpr std::uint32_t kSlots = Group::kWidth - 1;
+  static constexpr std::uint32_t kSlotBits = (1u << kSlots) - 1;
   static constexpr std::size_t kHeaderBytes = 64;
   // Growth happens once 7/8 of the slots are full: with 16-slot groups,
   // probes then still end in the home group for the large majority of keys.
   static constexpr std::uint64_t kMaxLoadEighths = 7;
 
   static constexpr std::uint64_t LimitFor(std::uint32_t groups) {
-    return std::uint64_t{groups} * kWidth * kMaxLoadEighths / 8;
-  }
-  static constexpr std::size_t SlotBytesFor(std::uint32_t groups) {
-    return std::size_t{groups} * kWidth * sizeof(Slot);
-  }
-  static constexpr std::size_t TagBytesFor(std::uint32_t groups) {
-    return (std::size_t{groups} * kWidth + 63) / 64 * 64;
+    return std::uint64_t{groups} * kSlots * kMaxLoadEighths / 8;
   }
   static constexpr std::size_t BytesFor(std::uint32_t groups) {
-    return SlotBytesFor(groups) + kHeaderBytes + TagBytesFor(groups);
+    return kHeaderBytes + std::size_t{groups} * sizeof(GroupStorage);
   }
 
   struct SentinelTag {};
   Segment() = default;
   // The shared stand-in of a map that has no storage yet, or whose segments
-  // are all cleared: one group whose tags (which the owner places right
-  // after it) are all empty, and a limit of 0, so every lookup misses and
-  // every insert leaves the fast path.
+  // are all cleared: one group (which the owner places right after it) with
+  // empty tags, and a limit of 0, so every lookup misses and every insert
+  // leaves the fast path.
   explicit constexpr Segment(SentinelTag) : groups_(1), size_(0), limit_(0), local_depth_(0) {}
 
-  // Makes an empty segment whose allocation (BytesFor(groups) bytes) ends
-  // with this header and the tags.
+  // Makes an empty segment in memory of BytesFor(groups) bytes.
   void Init(std::uint32_t groups, std::uint32_t local_depth) {
     groups_ = groups;
     limit_ = LimitFor(groups);
@@ -88,7 +88,7 @@ class alignas(64) Segment {
   }
 
   std::uint32_t groups() const { return groups_; }
-  std::uint32_t slot_count() const { return groups_ * kWidth; }
+  std::uint32_t slot_count() const { return groups_ * kSlots; }
   std::uint32_t size() const { return size_; }
   std::uint64_t limit() const { return limit_; }
   std::uint32_t local_depth() const { return local_depth_; }
@@ -96,34 +96,30 @@ class alignas(64) Segment {
   bool cleared() const { return cleared_; }
   bool HasRoom() const { return size_ < limit_; }
 
-  void* allocation() { return reinterpret_cast<char*>(this) - SlotBytesFor(groups_); }
+  const GroupStorage* group(std::size_t index) const {
+    return reinterpret_cast<const GroupStorage*>(this + 1) + index;
+  }
+  GroupStorage* group(std::size_t index) { return reinterpret_cast<GroupStorage*>(this + 1) + index; }
+  const Slot& slot(std::uint32_t index) const { return group(index / kSlots)->slots[index % kSlots]; }
+  Slot& slot(std::uint32_t index) { return group(index / kSlots)->slots[index % kSlots]; }
 
-  const std::uint8_t* tags() const {
-    return reinterpret_cast<const std::uint8_t*>(this) + kHeaderBytes;
+  // The tags of group `index`, for one compare.
+  Group GroupAt(std::uint32_t index) const { return Group(group(index)->tags); }
+  // The full slots of group `index`.
+  BitMask Occupied(std::uint32_t index) const {
+    return BitMask(GroupAt(index).MatchFull().Bits() & kSlotBits);
   }
-  std::uint8_t* tags() { return reinterpret_cast<std::uint8_t*>(this) + kHeaderBytes; }
-  const Slot& slot(std::uint32_t index) const {
-    return reinterpret_cast<const Slot*>(this)[-1 - static_cast<std::ptrdiff_t>(index)];
-  }
-  Slot& slot(std::uint32_t index) {
-    return reinterpret_cast<Slot*>(this)[-1 - static_cast<std::ptrdiff_t>(index)];
-  }
-
-  // The group of 16 tags that starts at slot `first` (a multiple of 16).
-  Group GroupAt(std::uint32_t first) const { return Group(tags() + first); }
-  // The full slots of group `group`.
-  BitMask Occupied(std::uint32_t group) const { return GroupAt(group * kWidth).MatchFull(); }
 
   // The slot holding `key`, or nullptr.
   const Slot* Find(std::int64_t key, std::uint64_t hash) const {
     const TagVector& wanted = WantedTags(hash);
     for (ProbeSequence probe(hash, groups_);; probe.Next()) {
-      const std::uint32_t base = probe.group() * kWidth;
-      const Group group = GroupAt(base);
-      for (const std::uint32_t i : group.Match(wanted)) {
-        if (slot(base + i).key == key) return &slot(base + i);
+      const GroupStorage* storage = group(probe.group());
+      const Group tags(storage->tags);
+      for (const std::uint32_t i : tags.Match(wanted)) {
+        if (storage->slots[i].key == key) return &storage->slots[i];
       }
-      if (group.MatchEmpty().Any()) return nullptr;
+      if (tags.MatchEmpty().Any()) return nullptr;
     }
   }
 
@@ -133,20 +129,20 @@ class alignas(64) Segment {
   UpsertResult Upsert(std::int64_t key, std::int64_t value, std::uint64_t hash) {
     const TagVector& wanted = WantedTags(hash);
     for (ProbeSequence probe(hash, groups_);; probe.Next()) {
-      const std::uint32_t base = probe.group() * kWidth;
-      const Group group = GroupAt(base);
-      for (const std::uint32_t i : group.Match(wanted)) {
-        if (slot(base + i).key == key) {
-          slot(base + i).value = value;
+      GroupStorage* storage = group(probe.group());
+      const Group tags(storage->tags);
+      for (const std::uint32_t i : tags.Match(wanted)) {
+        if (storage->slots[i].key == key) {
+          storage->slots[i].value = value;
           return UpsertResult::kOverwritten;
         }
       }
-      const BitMask empty = group.MatchEmpty();
+      const BitMask empty = tags.MatchEmpty();
       if (empty.Any()) {
         if (!HasRoom()) return UpsertResult::kFull;
         // With no erasure every earlier group in the sequence is full, so the
         // lowest empty slot here is where a later lookup will look first.
-        Place(base + empty.Lowest(), wanted.bytes[0], key, value);
+        Place(storage, empty.Lowest(), wanted.bytes[0], key, value);
         return UpsertResult::kInserted;
       }
     }
@@ -156,11 +152,10 @@ class alignas(64) Segment {
   // answers the slot index. REQUIRES: `key` is absent and size() < slot_count().
   std::uint32_t InsertNew(std::int64_t key, std::int64_t value, std::uint64_t hash) {
     for (ProbeSequence probe(hash, groups_);; probe.Next()) {
-      const std::uint32_t base = probe.group() * kWidth;
-      const BitMask empty = GroupAt(base).MatchEmpty();
+      const BitMask empty = GroupAt(probe.group()).MatchEmpty();
       if (empty.Any()) {
-        Place(base + empty.Lowest(), TagOf(hash), key, value);
-        return base + empty.Lowest();
+        Place(group(probe.group()), empty.Lowest(), TagOf(hash), key, value);
+        return probe.group() * kSlots + empty.Lowest();
       }
     }
   }
@@ -168,10 +163,14 @@ class alignas(64) Segment {
   // Writes an entry into the empty slot `index`. REQUIRES: a lookup of `key`
   // reaches the slot before any group with an empty slot (SegmentFiller and
   // the probes keep that true).
-  void Place(std::uint32_t index, std::uint8_t tag, std::int64_t key, std::int64_t value) {
-    tags()[index] = tag;
-    slot(index) = Slot{key, value};
+  void Place(GroupStorage* storage, std::uint32_t i, std::uint8_t tag, std::int64_t key,
+             std::int64_t value) {
+    storage->tags[i] = tag;
+    storage->slots[i] = Slot{key, value};
     ++size_;
+  }
+  void Place(std::uint32_t index, std::uint8_t tag, std::int64_t key, std::int64_t value) {
+    Place(group(index / kSlots), index % kSlots, tag, key, value);
   }
 
   // A group that no probe sequence enters from the group before it, because
@@ -180,7 +179,7 @@ class alignas(64) Segment {
   // run of full groups). REQUIRES: size() < slot_count().
   std::uint32_t GroupAfterAGap() const {
     for (std::uint32_t group = 0;; ++group) {
-      if (GroupAt(group * kWidth).MatchEmpty().Any()) return group + 1 == groups_ ? 0 : group + 1;
+      if (GroupAt(group).MatchEmpty().Any()) return group + 1 == groups_ ? 0 : group + 1;
     }
   }
 
@@ -195,7 +194,7 @@ class alignas(64) Segment {
 
   // Empties every slot; the memory stays.
   void Reset() {
-    std::memset(tags(), kEmptyTag, TagBytesFor(groups_));
+    for (std::uint32_t i = 0; i < groups_; ++i) std::memcpy(group(i)->tags, kEmptyGroupTags.bytes, 16);
     size_ = 0;
     cleared_ = false;
   }

@@ -8,14 +8,15 @@
 namespace korvid::map_internal {
 namespace {
 
-// Laid out as a one-group segment: slots (never read), header, empty tags.
+// Laid out as a one-group segment: header, then a group with empty tags.
 struct SentinelStorage {
-  alignas(64) Slot slots[Segment::kWidth] = {};
   Segment header{Segment::SentinelTag{}};
-  alignas(64) std::uint8_t tags[Segment::TagBytesFor(1)] = {};
+  GroupStorage group = {{kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag,
+                         kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag,
+                         kEmptyTag, kEmptyTag, kEmptyTag, kGuardTag},
+                        {}};
 };
-static_assert(offsetof(SentinelStorage, header) == Segment::SlotBytesFor(1));
-static_assert(offsetof(SentinelStorage, tags) == Segment::SlotBytesFor(1) + Segment::kHeaderBytes);
+static_assert(offsetof(SentinelStorage, group) == Segment::kHeaderBytes);
 
 constinit SentinelStorage g_sentinel;
 
@@ -25,9 +26,8 @@ std::size_t RoundUpToChunks(std::size_t bytes) {
   return (bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
 }
 
-// The header sits after the slots, at a multiple of 256 bytes into `memory`.
 Segment* MakeSegment(void* memory, std::uint32_t groups, std::uint32_t local_depth) {
-  Segment* segment = new (static_cast<char*>(memory) + Segment::SlotBytesFor(groups)) Segment;
+  Segment* segment = new (memory) Segment;
   segment->Init(groups, local_depth);
   return segment;
 }
@@ -105,7 +105,7 @@ void SegmentArena::Release(Segment* segment) noexcept {
     spare_.push_back(segment);  // capacity reserved when its chunk was taken
     return;
   }
-  void* memory = segment->allocation();
+  void* memory = segment;
   if (bytes > kLargeSegmentBytes) {
     own_bytes_ -= RoundUpToChunks(bytes);
     if (bytes <= kChunkBytes) {

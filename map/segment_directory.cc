@@ -5,17 +5,14 @@
 namespace korvid::map_internal {
 namespace {
 
-DirectoryEntry EntryFor(Segment* segment) {
-  return DirectoryEntry{segment, std::uint64_t{segment->groups()} * Segment::kWidth};
-}
-
 // The one entry of every empty directory. Never written: growth first gives
 // the map its own entries. A function-local static, because maps are built
 // by other files' static initialisers, which may run before this file's.
-DirectoryEntry* EmptyEntries() {
-  static DirectoryEntry entries[1] = {EntryFor(SentinelSegment())};
+Segment** EmptyEntries() {
+  static Segment* entries[1] = {SentinelSegment()};
   return entries;
 }
+constexpr std::uint64_t kEmptyGroupCounts[1] = {1};
 
 }  // namespace
 
@@ -29,12 +26,15 @@ SegmentDirectory::SegmentDirectory(std::uint32_t groups) {
 SegmentDirectory::SegmentDirectory(SegmentDirectory&& other) noexcept
     : arena_(std::move(other.arena_)),
       entries_(other.entries_),
+      group_counts_(other.group_counts_),
       index_mask_(other.index_mask_),
       depth_(other.depth_),
       owned_entries_(std::move(other.owned_entries_)),
+      owned_group_counts_(std::move(other.owned_group_counts_)),
       owners_(std::move(other.owners_)),
       segments_(std::move(other.segments_)) {
   other.owned_entries_.clear();
+  other.owned_group_counts_.clear();
   other.owners_.clear();
   other.segments_.clear();
   other.UseStaticEmptyEntries();
@@ -45,12 +45,15 @@ SegmentDirectory& SegmentDirectory::operator=(SegmentDirectory&& other) noexcept
     ReleaseAll();
     arena_ = std::move(other.arena_);
     entries_ = other.entries_;
+    group_counts_ = other.group_counts_;
     index_mask_ = other.index_mask_;
     depth_ = other.depth_;
     owned_entries_ = std::move(other.owned_entries_);
+    owned_group_counts_ = std::move(other.owned_group_counts_);
     owners_ = std::move(other.owners_);
     segments_ = std::move(other.segments_);
     other.owned_entries_.clear();
+    other.owned_group_counts_.clear();
     other.owners_.clear();
     other.segments_.clear();
     other.UseStaticEmptyEntries();
@@ -65,12 +68,14 @@ void SegmentDirectory::ReleaseAll() noexcept {
   // Swapping with empty vectors is what gives their buffers back.
   std::vector<Segment*>().swap(segments_);
   std::vector<Segment*>().swap(owners_);
-  std::vector<DirectoryEntry>().swap(owned_entries_);
+  std::vector<Segment*>().swap(owned_entries_);
+  std::vector<std::uint64_t>().swap(owned_group_counts_);
   UseStaticEmptyEntries();
 }
 
 void SegmentDirectory::UseStaticEmptyEntries() noexcept {
   entries_ = EmptyEntries();
+  group_counts_ = kEmptyGroupCounts;
   index_mask_ = 0;
   depth_ = 0;
 }
@@ -78,29 +83,32 @@ void SegmentDirectory::UseStaticEmptyEntries() noexcept {
 // Leaving the sentinel: the map gets its own one-entry directory.
 void SegmentDirectory::TakeOwnEntries(Segment* segment) {
   try {
-    owned_entries_.assign(1, EntryFor(segment));
+    owned_entries_.assign(1, segment);
+    owned_group_counts_.assign(1, segment->groups());
     owners_.assign(1, segment);
     segments_.assign(1, segment);
   } catch (...) {
     owned_entries_.clear();
+    owned_group_counts_.clear();
     owners_.clear();
     segments_.clear();
     arena_.Release(segment);
     throw;
   }
   entries_ = owned_entries_.data();
+  group_counts_ = owned_group_counts_.data();
 }
 
 std::size_t SegmentDirectory::AllocatedBytes() const {
-  return arena_.HeldBytes() + owned_entries_.capacity() * sizeof(DirectoryEntry) +
-         (owners_.capacity() + segments_.capacity()) * sizeof(Segment*);
+  return arena_.HeldBytes() + owned_group_counts_.capacity() * sizeof(std::uint64_t) +
+         (owned_entries_.capacity() + owners_.capacity() + segments_.capacity()) * sizeof(Segment*);
 }
 
 void SegmentDirectory::Point(std::size_t index, Segment* segment) {
   const std::size_t step = std::size_t{1} << segment->local_depth();
-  const DirectoryEntry entry = EntryFor(segment);
   for (std::size_t i = index & (step - 1); i < owned_entries_.size(); i += step) {
-    owned_entries_[i] = entry;
+    owned_entries_[i] = segment;
+    owned_group_counts_[i] = segment->groups();
     owners_[i] = segment;
   }
 }
@@ -125,12 +133,15 @@ void SegmentDirectory::ReplaceBySplit(Segment* old, Segment* low, Segment* high,
       // The new index bit is the highest: the upper half starts as a copy.
       const std::size_t count = owned_entries_.size();
       owned_entries_.reserve(2 * count);
+      owned_group_counts_.reserve(2 * count);
       owners_.reserve(2 * count);
       for (std::size_t i = 0; i < count; ++i) {
         owned_entries_.push_back(owned_entries_[i]);
+        owned_group_counts_.push_back(owned_group_counts_[i]);
         owners_.push_back(owners_[i]);
       }
       entries_ = owned_entries_.data();
+      group_counts_ = owned_group_counts_.data();
       ++depth_;
       index_mask_ = (index_mask_ << 1) | 1;
     }
@@ -152,8 +163,8 @@ void SegmentDirectory::ReplaceBySplit(Segment* old, Segment* low, Segment* high,
 void SegmentDirectory::ClearSegments() {
   if (!HasStorage()) return;
   for (Segment* segment : segments_) segment->MarkCleared();
-  const DirectoryEntry empty = EntryFor(SentinelSegment());
-  for (DirectoryEntry& entry : owned_entries_) entry = empty;
+  for (Segment*& entry : owned_entries_) entry = SentinelSegment();
+  for (std::uint64_t& count : owned_group_counts_) count = 1;
 }
 
 bool SegmentDirectory::RestoreCleared(std::uint64_t hash) {

@@ -1,18 +1,18 @@
-// The directory: 2^depth entries, indexed by the hash's low depth bits,
+// The directory: 2^depth entries, indexed by hash bits 12 .. 12+depth-1,
 // each naming the segment that holds the keys with those bits. A segment of
 // local depth d < depth is named by every entry whose low d index bits are
 // its own, 2^(depth - d) entries spaced 2^d apart. Doubling the directory
 // appends a copy of it, since the new index bit is the highest.
 //
-//   hash bits 1,0       entries         segments
-//   depth 2              00 --------->  A (local depth 1, bit 0 = 0)
+//   hash bits 13,12     entries         segments
+//   depth 2              00 --------->  A (local depth 1, bit 12 = 0)
 //                        01 --------->  B (local depth 2)
 //                        10 ---------/  A
 //                        11 --------->  C (local depth 2)
 //
-// Each entry carries what a probe needs besides the hash: the segment and its
-// group count scaled for the home group's offset, so a lookup reads one entry
-// and then goes straight to the tags.
+// Each entry is two words in two parallel arrays, the segment and its group
+// count: a lookup reads both with the same index, at once, and then goes
+// straight to the tags without reading the segment's header.
 //
 // An empty directory has depth 0 and one entry that names the shared
 // sentinel segment, so lookups never test for "no storage". Clear-all points
@@ -31,15 +31,10 @@
 
 namespace korvid::map_internal {
 
-struct DirectoryEntry {
-  Segment* segment;
-  std::uint64_t group_scale;  // the segment's groups * 16
-};
-
-// Where a key's probe starts: its segment and the first slot of its home group.
+// Where a key's probe starts: its segment and its home group.
 struct ProbeStart {
   Segment* segment;
-  std::uint32_t home;
+  GroupStorage* home;
 };
 
 class SegmentDirectory {
@@ -54,14 +49,10 @@ class SegmentDirectory {
   ~SegmentDirectory();
 
   ProbeStart Locate(std::uint64_t hash) const {
-    const DirectoryEntry& entry = entries_[IndexOf(hash)];
-    // ProbeSequence's home group times 16, in one multiply: the low four
-    // bits of the scaled hash are a fraction of a group, cleared by the mask.
-    const auto home =
-        static_cast<std::uint32_t>(ScaleHash(hash, entry.group_scale)) & ~(Segment::kWidth - 1);
-    return ProbeStart{entry.segment, home};
+    const std::size_t index = IndexOf(hash);
+    return ProbeStart{entries_[index], entries_[index]->group(ScaleHash(hash, group_counts_[index]))};
   }
-  Segment* SegmentFor(std::uint64_t hash) const { return entries_[IndexOf(hash)].segment; }
+  Segment* SegmentFor(std::uint64_t hash) const { return entries_[IndexOf(hash)]; }
 
   std::uint32_t depth() const { return depth_; }
   bool HasStorage() const { return !segments_.empty(); }
@@ -93,11 +84,14 @@ class SegmentDirectory {
   bool RestoreCleared(std::uint64_t hash);
 
   static std::uint32_t SplitBit(std::uint64_t hash, std::uint32_t local_depth) {
-    return static_cast<std::uint32_t>(hash >> local_depth) & 1;
+    return static_cast<std::uint32_t>(hash >> (kIndexShift + local_depth)) & 1;
   }
 
  private:
-  std::size_t IndexOf(std::uint64_t hash) const { return hash & index_mask_; }
+  // Above the tag bits.
+  static constexpr int kIndexShift = 12;
+
+  std::size_t IndexOf(std::uint64_t hash) const { return (hash >> kIndexShift) & index_mask_; }
   void ReleaseAll() noexcept;
   void UseStaticEmptyEntries() noexcept;
   void TakeOwnEntries(Segment* segment);
@@ -105,10 +99,12 @@ class SegmentDirectory {
   void Point(std::size_t index, Segment* segment);
 
   SegmentArena arena_;
-  DirectoryEntry* entries_;  // 2^depth entries: the sentinel's, or owned_entries_.data()
+  Segment** entries_;              // 2^depth entries: the sentinel's, or owned_entries_.data()
+  const std::uint64_t* group_counts_;  // the group count of each entry's segment
   std::uint64_t index_mask_;
   std::uint32_t depth_;
-  std::vector<DirectoryEntry> owned_entries_;
+  std::vector<Segment*> owned_entries_;
+  std::vector<std::uint64_t> owned_group_counts_;
   std::vector<Segment*> owners_;    // the real segment of each entry
   std::vector<Segment*> segments_;  // each segment once, in the order walks visit them
 };

@@ -28,10 +28,10 @@ class SegmentFiller {
   SegmentFiller(Segment* segment, std::uint32_t first_group)
       : segment_(segment),
         slot_count_(segment->slot_count()),
-        first_(first_group * Segment::kWidth) {}
+        first_(first_group * Segment::kSlots) {}
 
   void Add(std::int64_t key, std::int64_t value, std::uint64_t hash) {
-    const std::uint32_t home = ProbeSequence(hash, segment_->groups()).group() * Segment::kWidth;
+    const std::uint32_t home = ProbeSequence(hash, segment_->groups()).group() * Segment::kSlots;
     const std::uint32_t relative_home =
         home >= first_ ? home - first_ : home + slot_count_ - first_;
     if (relative_home > cursor_) run_start_ = cursor_ = relative_home;

@@ -77,14 +77,14 @@ class WalkIterator {
       const Segment* segment = segments_[segment_];
       const std::uint32_t slot_count = segment->cleared() ? 0 : segment->slot_count();
       while (slot_ < slot_count) {
-        const std::uint32_t group = slot_ / Segment::kWidth;
-        const std::uint32_t offset = slot_ % Segment::kWidth;
+        const std::uint32_t group = slot_ / Segment::kSlots;
+        const std::uint32_t offset = slot_ % Segment::kSlots;
         const std::uint32_t full = segment->Occupied(group).Bits() >> offset;
         if (full != 0) {
           slot_ += static_cast<std::uint32_t>(__builtin_ctz(full));
           return;
         }
-        slot_ = (group + 1) * Segment::kWidth;
+        slot_ = (group + 1) * Segment::kSlots;
       }
       slot_ = 0;
       segment_ = segment_ + 1 == segment_count_ ? 0 : segment_ + 1;

@@ -65,13 +65,16 @@ TEST(GroupTest, EveryTagValueMatchesOnlyItself) {
 }
 
 // A stored tag must never read as empty: the hash byte 0 becomes 1, every
-// other byte stays itself, and the wanted vector repeats the stored byte.
+// other byte stays itself, and the wanted vector repeats the stored byte in
+// every lane but the guard lane, which must match neither.
 TEST(TagTest, EveryHashByteGivesAFullTagRepeatedOverTheGroup) {
   for (std::uint64_t top = 0; top < 256; ++top) {
-    const std::uint64_t hash = (top << 24) | 0xFFFF'FFFF'00FF'FFFFull;
+    const std::uint64_t hash = (top << kTagShift) | 0xFFFF'FFFF'FFFF'F00Full;
     const std::uint8_t tag = TagOf(hash);
     EXPECT_EQ(tag, top == 0 ? 1u : top);
-    for (const std::uint8_t byte : WantedTags(hash).bytes) EXPECT_EQ(byte, tag);
+    for (unsigned lane = 0; lane < 16; ++lane) {
+      EXPECT_EQ(WantedTags(hash).bytes[lane], lane == kGuardLane ? kEmptyTag : tag);
+    }
   }
 }
 

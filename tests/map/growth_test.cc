@@ -77,15 +77,16 @@ TEST(GrowthTest, FourValuedHashSplitsThenGrows) {
 }
 
 TEST(GrowthTest, OverwritesOfAFullSegmentDoNotGrowIt) {
-  IntMap map(14);  // one group, exactly full at 14 entries
-  for (std::int64_t i = 0; i < 14; ++i) map.Set(i, i);
+  const auto per_group = static_cast<std::int64_t>(Segment::LimitFor(1));
+  IntMap map(per_group);  // one group, exactly full at its limit
+  for (std::int64_t i = 0; i < per_group; ++i) map.Set(i, i);
   const std::size_t bytes = map.AllocatedBytes();
-  for (std::int64_t i = 0; i < 14; ++i) map.Set(i, -i);
+  for (std::int64_t i = 0; i < per_group; ++i) map.Set(i, -i);
   EXPECT_EQ(map.AllocatedBytes(), bytes);
-  map.Set(14, 14);
+  map.Set(per_group, per_group);
   EXPECT_GT(map.AllocatedBytes(), bytes);
-  EXPECT_EQ(map.Get(13), -13);
-  EXPECT_EQ(map.Get(14), 14);
+  EXPECT_EQ(map.Get(per_group - 1), 1 - per_group);
+  EXPECT_EQ(map.Get(per_group), per_group);
 }
 
 TEST(GrowthTest, HintedMapGrowsPastItsHint) {

@@ -20,15 +20,13 @@ namespace {
 
 struct SegmentDeleter {
   void operator()(Segment* segment) const {
-    ::operator delete (segment->allocation(), std::align_val_t{64});
+    ::operator delete (segment, std::align_val_t{64});
   }
 };
 using SegmentPtr = std::unique_ptr<Segment, SegmentDeleter>;
 
 SegmentPtr MakeSegment(std::uint32_t groups) {
-  char* memory =
-      static_cast<char*>(::operator new (Segment::BytesFor(groups), std::align_val_t{64}));
-  auto* segment = new (memory + Segment::SlotBytesFor(groups)) Segment;
+  auto* segment = new (::operator new (Segment::BytesFor(groups), std::align_val_t{64})) Segment;
   segment->Init(groups, 0);
   return SegmentPtr(segment);
 }
