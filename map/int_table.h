@@ -152,7 +152,7 @@ class IntTable {
       // Every key in the segment shares the next hash bit (or the directory
       // is as deep as it may get): only a larger segment helps.
       if (groups > kMaxSegmentGroups / 2) throw std::length_error("IntMap segment too large");
-      Grow(segment, 2 * groups, hash);
+      Grow(directory_.SegmentFor(hash), 2 * groups, hash);
     }
   }
 
@@ -169,38 +169,72 @@ class IntTable {
     directory_.Replace(segment, grown, hash);
   }
 
-  // Splits `segment` on the hash bit after its directory bits into two
-  // segments of the same size. Answers false, changing nothing, when every
-  // key would land on the same side.
+  // Splits `segment` on the hash bit after its directory bits: the keys with
+  // that bit set move to a new segment of the same size, the others stay, so
+  // a split copies half a segment. Answers false when every key has the same
+  // bit; the map then holds the same keys in the same number of segments,
+  // and the segment for `hash` is the one to grow.
   bool TrySplit(Segment* segment, std::uint64_t hash) {
     const std::uint32_t depth = segment->local_depth();
     if (depth >= kMaxDirectoryDepth) return false;
-    Segment* low = directory_.NewSegment(segment->groups(), depth + 1);
-    Segment* high;
-    try {
-      high = directory_.NewSegment(segment->groups(), depth + 1);
-    } catch (...) {
-      directory_.DiscardSegment(low);
-      throw;
-    }
-    // Both halves have the parent's group count, so each key keeps its home group.
+    directory_.ReserveForSplit(depth);
+    Segment* high = directory_.NewSegment(segment->groups(), depth + 1);
+    // Both halves have the same group count, so each key keeps its home group.
+    const std::uint32_t groups = segment->groups();
     const std::uint32_t start = segment->GroupAfterAGap();
-    SegmentFiller low_filler(low, start);
-    SegmentFiller high_filler(high, start);
-    // The split bit is a coin toss per key: choosing the filler by index
-    // instead of by branch saves a misprediction on every other key.
-    SegmentFiller* const fillers[2] = {&low_filler, &high_filler};
-    ForEachEntry(*segment, start, [&](const Slot& slot) {
-      const std::uint64_t slot_hash = Hasher{}(slot.key);
-      fillers[SegmentDirectory::SplitBit(slot_hash, depth)]->Add(slot.key, slot.value, slot_hash);
-    });
-    if (low->size() == 0 || high->size() == 0) {
-      directory_.DiscardSegment(low);
+    SegmentFiller filler(high, start);
+    for (std::uint32_t step = 0, group = start; step < groups; ++step) {
+      GroupStorage* storage = segment->group(group);
+      // The split bit is a coin toss per key: gather the movers as a mask
+      // first, so that only the loop over them branches.
+      std::uint64_t hashes[Segment::kSlots];
+      std::uint32_t movers = 0;
+      for (const std::uint32_t i : segment->Occupied(group)) {
+        hashes[i] = Hasher{}(storage->slots[i].key);
+        movers |= SegmentDirectory::SplitBit(hashes[i], depth) << i;
+      }
+      for (const std::uint32_t i : BitMask(movers)) {
+        filler.Add(storage->slots[i].key, storage->slots[i].value, hashes[i]);
+        segment->Remove(storage, i);
+      }
+      group = group + 1 == groups ? 0 : group + 1;
+    }
+    if (high->size() == 0) {
       directory_.DiscardSegment(high);
       return false;
     }
-    directory_.ReplaceBySplit(segment, low, high, hash);
+    if (segment->size() == 0) {
+      // Everything moved: the new segment is the old one, compacted.
+      high->set_local_depth(depth);
+      directory_.Replace(segment, high, hash);
+      return false;
+    }
+    RefillGaps(segment, start);
+    segment->set_local_depth(depth + 1);
+    directory_.SplitInto(segment, high, hash);
     return true;
+  }
+
+  // After keys left `segment`, a key that had probed past a group that is
+  // now not full would no longer be found: moves each such key back to the
+  // first group of its probe with room. Going forward from `start` (where
+  // no probe enters from before) meets every key after the gaps that could
+  // hide it, and a key only ever moves to an earlier group.
+  static void RefillGaps(Segment* segment, std::uint32_t start) {
+    const std::uint32_t groups = segment->groups();
+    for (std::uint32_t step = 0, group = start; step < groups; ++step) {
+      GroupStorage* storage = segment->group(group);
+      for (const std::uint32_t i : segment->Occupied(group)) {
+        const Slot slot = storage->slots[i];
+        const std::uint64_t slot_hash = Hasher{}(slot.key);
+        const std::uint32_t home = ProbeSequence(slot_hash, groups).group();
+        if (home != group && !segment->PathFull(home, group)) {
+          segment->Remove(storage, i);
+          segment->InsertNew(slot.key, slot.value, slot_hash);
+        }
+      }
+      group = group + 1 == groups ? 0 : group + 1;
+    }
   }
 
   // Visits every entry in slot order, starting at group `start` and wrapping.

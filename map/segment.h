@@ -173,6 +173,24 @@ class alignas(64) Segment {
     Place(group(index / kSlots), index % kSlots, tag, key, value);
   }
 
+  // Empties slot i of `storage`. Keys whose probes passed through the group
+  // may no longer be found; the caller re-places them (see IntTable).
+  void Remove(GroupStorage* storage, std::uint32_t i) {
+    storage->tags[i] = kEmptyTag;
+    --size_;
+  }
+
+  // Whether every group from `home` up to (not including) `group`, wrapping,
+  // is full: what a key in `group` with home group `home` needs to be found.
+  bool PathFull(std::uint32_t home, std::uint32_t group) const {
+    for (std::uint32_t g = home; g != group; g = g + 1 == groups_ ? 0 : g + 1) {
+      if (GroupAt(g).MatchEmpty().Any()) return false;
+    }
+    return true;
+  }
+
+  void set_local_depth(std::uint32_t local_depth) { local_depth_ = local_depth; }
+
   // A group that no probe sequence enters from the group before it, because
   // that one has an empty slot; reading slots from here on, wrapping around,
   // meets keys in ascending order of home group (up to reordering within a

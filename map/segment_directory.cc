@@ -125,39 +125,38 @@ void SegmentDirectory::Replace(Segment* old, Segment* grown, std::uint64_t hash)
   arena_.Release(old);
 }
 
-void SegmentDirectory::ReplaceBySplit(Segment* old, Segment* low, Segment* high,
-                                      std::uint64_t hash) {
-  try {
-    segments_.reserve(segments_.size() + 1);
-    if (old->local_depth() == depth_) {
-      // The new index bit is the highest: the upper half starts as a copy.
-      const std::size_t count = owned_entries_.size();
-      owned_entries_.reserve(2 * count);
-      owned_group_counts_.reserve(2 * count);
-      owners_.reserve(2 * count);
-      for (std::size_t i = 0; i < count; ++i) {
-        owned_entries_.push_back(owned_entries_[i]);
-        owned_group_counts_.push_back(owned_group_counts_[i]);
-        owners_.push_back(owners_[i]);
-      }
-      entries_ = owned_entries_.data();
-      group_counts_ = owned_group_counts_.data();
-      ++depth_;
-      index_mask_ = (index_mask_ << 1) | 1;
+void SegmentDirectory::ReserveForSplit(std::uint32_t local_depth) {
+  segments_.reserve(segments_.size() + 1);
+  if (local_depth == depth_) {
+    const std::size_t count = owned_entries_.size();
+    owned_entries_.reserve(2 * count);
+    owned_group_counts_.reserve(2 * count);
+    owners_.reserve(2 * count);
+    entries_ = owned_entries_.data();
+    group_counts_ = owned_group_counts_.data();
+  }
+}
+
+void SegmentDirectory::SplitInto(Segment* low, Segment* high, std::uint64_t hash) {
+  const std::uint32_t old_depth = low->local_depth() - 1;
+  if (old_depth == depth_) {
+    // The new index bit is the highest: the upper half starts as a copy.
+    // The capacity is reserved, so these appends do not reallocate.
+    const std::size_t count = owned_entries_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      owned_entries_.push_back(owned_entries_[i]);
+      owned_group_counts_.push_back(owned_group_counts_[i]);
+      owners_.push_back(owners_[i]);
     }
-  } catch (...) {
-    arena_.Release(low);
-    arena_.Release(high);
-    throw;
+    entries_ = owned_entries_.data();
+    group_counts_ = owned_group_counts_.data();
+    ++depth_;
+    index_mask_ = (index_mask_ << 1) | 1;
   }
-  const std::size_t prefix = IndexOf(hash) & ((std::size_t{1} << old->local_depth()) - 1);
+  const std::size_t prefix = IndexOf(hash) & ((std::size_t{1} << old_depth) - 1);
   Point(prefix, low);
-  Point(prefix | (std::size_t{1} << old->local_depth()), high);
-  for (Segment*& segment : segments_) {
-    if (segment == old) segment = low;
-  }
+  Point(prefix | (std::size_t{1} << old_depth), high);
   segments_.push_back(high);
-  arena_.Release(old);
 }
 
 void SegmentDirectory::ClearSegments() {

@@ -71,10 +71,14 @@ class SegmentDirectory {
   // replaced this way; it is never released.
   void Replace(Segment* old, Segment* grown, std::uint64_t hash);
 
-  // Puts `low` and `high` (local depth one more than `old`'s) in place of
-  // `old`, by the hash bit after `old`'s, doubling the directory first when
-  // `old` already uses every directory bit, and releases `old`.
-  void ReplaceBySplit(Segment* old, Segment* low, Segment* high, std::uint64_t hash);
+  // Makes the room that SplitInto needs for a segment of `local_depth`, so
+  // that it cannot fail once keys have moved.
+  void ReserveForSplit(std::uint32_t local_depth);
+
+  // Names `high` in the half of `low`'s entries whose next hash bit is 1,
+  // doubling the directory first when needed. `low` is the segment that was
+  // split, both now one directory bit deeper. REQUIRES: ReserveForSplit.
+  void SplitInto(Segment* low, Segment* high, std::uint64_t hash);
 
   // Empties every segment; no memory is given back.
   void ClearSegments();
