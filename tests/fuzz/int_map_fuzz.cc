@@ -24,11 +24,13 @@ struct ConstantHash {
   std::uint64_t operator()(std::int64_t) const { return 0; }
 };
 
-// Keeps the top four and the low seven bits: few segments, many shared groups.
+// Keeps a few bits in each of the hash's fields: four for the home group
+// (the top bits), three for the tag (bits 4..11) and three for the directory
+// (bits 12 and up), so that probing, tag matches and splitting all collide.
 struct FewBitsHash {
   std::uint64_t operator()(std::int64_t key) const {
     const auto bits = static_cast<std::uint64_t>(key);
-    return (bits << 60) | (bits & 0x7f);
+    return (bits << 60) | (((bits >> 4) & 0x7) << 4) | (((bits >> 7) & 0x7) << 12);
   }
 };
 

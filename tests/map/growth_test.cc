@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <stdexcept>
 
 #include "map/int_map.h"
 #include "map_test_support.h"
@@ -111,6 +113,44 @@ TEST(GrowthTest, ClearAfterGrowthThenGrowFurther) {
     expected[-i] = i;
   }
   ExpectHoldsExactly(map, expected);
+}
+
+// Clear-all leaves each segment's tags in place until the segment is next
+// written: a partly refilled map must show only the new keys, in lookups and
+// in walks, whichever segments they land in.
+TEST(GrowthTest, PartlyRefilledClearedMapHoldsOnlyTheNewKeys) {
+  IntTable<MixHash> map;
+  for (std::int64_t i = 0; i < 50000; ++i) map.Set(i, i);
+  const std::size_t segments = map.SegmentCount();
+  ASSERT_GT(segments, 4u);
+  map.Clear();
+  std::map<std::int64_t, std::int64_t> expected;
+  for (const std::int64_t key : {7, 70000, -3, 49999}) {
+    map.Set(key, -key);
+    expected[key] = -key;
+  }
+  ExpectHoldsExactly(map, expected);
+  for (std::int64_t i = 0; i < 50000; i += 97) {
+    if (expected.count(i) == 0) {
+      EXPECT_EQ(map.Get(i), 0) << "key " << i;
+    }
+  }
+  EXPECT_EQ(map.SegmentCount(), segments);
+  map.Clear();
+  map.Clear();
+  ExpectHoldsExactly(map, {});
+}
+
+// A hint the map cannot honour is refused before anything is allocated, and
+// the size arithmetic near the largest hint does not overflow.
+TEST(GrowthTest, HintsBeyondTheLargestSegmentAreRefused) {
+  for (const std::int64_t hint : {kMaxSizeHint + 1, std::numeric_limits<std::int64_t>::max() - 13,
+                                  std::numeric_limits<std::int64_t>::max()}) {
+    EXPECT_THROW(IntTable<MixHash>{hint}, std::length_error) << "hint " << hint;
+  }
+  static_assert(Segment::LimitFor(kMaxSegmentGroups) ==
+                std::uint64_t{kMaxSegmentGroups} * Segment::kSlots * 7 / 8);
+  static_assert(kMaxSizeHint > (std::int64_t{1} << 31), "hints past 32 bits are honoured");
 }
 
 }  // namespace
