@@ -4,13 +4,31 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 namespace korvid::bench {
 namespace {
 
 constexpr const char* kMemoryWorkload = "Memory1M";
+
+// A clear-all is compared only with maps whose clear-all keeps storage too.
+template <class Result>
+bool KeepsStorage(const Result& result) {
+  const auto found = result.counters.find("keeps_storage");
+  return found == result.counters.end() || found->second > 0.5;
+}
+
+template <class Results>
+const auto* FindIn(const Results& results, const std::string& workload, const std::string& map) {
+  const auto row = results.find(workload);
+  using Cell = typename Results::mapped_type::mapped_type;
+  if (row == results.end()) return static_cast<const Cell*>(nullptr);
+  const auto cell = row->second.find(map);
+  return cell == row->second.end() ? static_cast<const Cell*>(nullptr) : &cell->second;
+}
 
 std::string FormatNanoseconds(double ns) {
   if (ns >= 1e6) return fmt::format("{:.2f} ms", ns / 1e6);
@@ -45,73 +63,113 @@ void ComparisonTable::ReportRuns(const std::vector<Run>& runs) {
   }
 }
 
-const ComparisonTable::Result* ComparisonTable::Find(const std::string& workload,
-                                                     const std::string& map) const {
-  const auto row = results_.find(workload);
-  if (row == results_.end()) return nullptr;
-  const auto cell = row->second.find(map);
-  return cell == row->second.end() ? nullptr : &cell->second;
+bool ComparisonTable::Save(const std::string& path) const {
+  std::ofstream out(path);
+  for (const auto& [workload, row] : results_) {
+    for (const auto& [map, result] : row) {
+      out << workload << '\t' << map << '\t' << fmt::format("{:.17g}", result.nanoseconds);
+      for (const auto& [counter, value] : result.counters) {
+        out << '\t' << counter << '=' << fmt::format("{:.17g}", value);
+      }
+      out << '\n';
+    }
+  }
+  return static_cast<bool>(out.flush());
 }
 
-void ComparisonTable::Finalize() {
-  ConsoleReporter::Finalize();
-  PrintTimes();
-  PrintMemory();
+bool ComparisonTable::LoadSecond(const std::string& path, std::string title) {
+  std::ifstream in(path);
+  if (!in) return false;
+  Results loaded;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string workload, map, nanoseconds, counter;
+    if (!std::getline(fields, workload, '\t') || !std::getline(fields, map, '\t') ||
+        !std::getline(fields, nanoseconds, '\t')) {
+      return false;
+    }
+    Result result;
+    result.nanoseconds = std::stod(nanoseconds);
+    while (std::getline(fields, counter, '\t')) {
+      const std::size_t equals = counter.find('=');
+      if (equals == std::string::npos) return false;
+      result.counters[counter.substr(0, equals)] = std::stod(counter.substr(equals + 1));
+    }
+    loaded[workload][map] = std::move(result);
+  }
+  second_ = std::move(loaded);
+  second_title_ = std::move(title);
+  return true;
+}
+
+double ComparisonTable::BestPeer(const std::string& workload) const {
+  double best = std::numeric_limits<double>::infinity();
+  for (const Results* results : {&results_, &second_}) {
+    for (const std::string& map : maps_) {
+      if (map == maps_.front()) continue;
+      const Result* result = FindIn(*results, workload, map);
+      if (result != nullptr && KeepsStorage(*result)) best = std::min(best, result->nanoseconds);
+    }
+  }
+  return best;
+}
+
+void ComparisonTable::Print(const std::string& first_title) const {
+  PrintTimes(results_, first_title);
+  if (!second_.empty()) PrintTimes(second_, second_title_);
+  fmt::print("* its clear-all gives storage back, so it is left out of the comparison\n");
+  fmt::print("vs best: IntMap over the fastest other map of either table; vs ref: over the reference\n");
+  PrintMemory(results_, first_title);
+  if (!second_.empty()) PrintMemory(second_, second_title_);
   std::fflush(stdout);
 }
 
-void ComparisonTable::PrintTimes() const {
+void ComparisonTable::PrintTimes(const Results& results, const std::string& title) const {
   fmt::print(
-      "\nTime per operation (one operation = one whole workload; clear-all: wall time of the "
-      "clear alone; others: CPU time; medians when repeated)\n");
+      "\nTime per operation, {} (one operation = one whole workload; clear-all: wall time of the "
+      "clear alone; others: CPU time; medians when repeated)\n",
+      title);
   fmt::print("{:<16}", "workload");
   for (const std::string& map : maps_) fmt::print(" {:>26}", map);
   fmt::print(" {:>12} {:>12} {:>12}\n", kReferenceName, "vs best", "vs ref");
   for (const std::string& workload : workloads_) {
-    if (workload == kMemoryWorkload || results_.count(workload) == 0) continue;
-    const Result* ours = Find(workload, maps_.front());
-    // A clear-all is compared only with maps whose clear-all keeps storage too.
-    const auto keeps_storage = [](const Result& result) {
-      const auto found = result.counters.find("keeps_storage");
-      return found == result.counters.end() || found->second > 0.5;
-    };
-    double best_other = std::numeric_limits<double>::infinity();
+    if (workload == kMemoryWorkload || results.count(workload) == 0) continue;
+    const Result* ours = FindIn(results, workload, maps_.front());
     fmt::print("{:<16}", workload);
     for (const std::string& map : maps_) {
-      const Result* result = Find(workload, map);
+      const Result* result = FindIn(results, workload, map);
       if (result == nullptr) {
         fmt::print(" {:>26}", "-");
         continue;
       }
-      const bool comparable = keeps_storage(*result);
-      fmt::print(" {:>26}", FormatNanoseconds(result->nanoseconds) + (comparable ? "  " : " *"));
-      if (map != maps_.front() && comparable) {
-        best_other = std::min(best_other, result->nanoseconds);
-      }
+      fmt::print(" {:>26}",
+                 FormatNanoseconds(result->nanoseconds) + (KeepsStorage(*result) ? "  " : " *"));
     }
-    const Result* reference = Find(workload, kReferenceName);
+    const double best_peer = BestPeer(workload);
+    const Result* reference = FindIn(results, workload, kReferenceName);
     fmt::print(" {:>12}", reference ? FormatNanoseconds(reference->nanoseconds) : "-");
-    fmt::print(" {:>12}", ours && best_other < std::numeric_limits<double>::infinity()
-                              ? fmt::format("{:.2f}", ours->nanoseconds / best_other)
+    fmt::print(" {:>12}", ours && best_peer < std::numeric_limits<double>::infinity()
+                              ? fmt::format("{:.2f}", ours->nanoseconds / best_peer)
                               : "-");
     fmt::print(" {:>12}\n", ours && reference
                                 ? fmt::format("{:.2f}", ours->nanoseconds / reference->nanoseconds)
                                 : "-");
   }
-  fmt::print("* its clear-all gives storage back, so it is left out of the comparison\n");
 }
 
-void ComparisonTable::PrintMemory() const {
-  if (results_.count(kMemoryWorkload) == 0) return;
+void ComparisonTable::PrintMemory(const Results& results, const std::string& title) const {
+  if (results.count(kMemoryWorkload) == 0) return;
   fmt::print(
-      "\nBytes per entry of a 1048576-entry map built without a hint (allocation counters)\n");
+      "\nBytes per entry of a 1048576-entry map built without a hint, {} (allocation counters)\n",
+      title);
   fmt::print("{:<16}", "measure");
   for (const std::string& map : maps_) fmt::print(" {:>26}", map);
   fmt::print("\n");
   for (const char* counter : {"bytes_per_entry", "peak_bytes_per_entry"}) {
     fmt::print("{:<16}", counter == std::string("bytes_per_entry") ? "held" : "peak in build");
     for (const std::string& map : maps_) {
-      const Result* result = Find(kMemoryWorkload, map);
+      const Result* result = FindIn(results, kMemoryWorkload, map);
       std::string cell = "-";
       if (result != nullptr && result->counters.count(counter) != 0) {
         cell = fmt::format("{:.2f}", result->counters.at(counter));

@@ -1,14 +1,24 @@
 // Runs the lab's map workloads side by side on IntMap and four other maps,
-// with a machine-limit reference for each timed workload, then prints the
-// comparison table (comparison_table.h).
+// with a machine-limit reference for each timed workload; then runs them all
+// again in a child process in which glibc backs the heap with huge pages, and
+// prints both comparison tables (comparison_table.h).
+//
+// Flags of its own, besides Google Benchmark's:
+//   --korvid_second_run=false    skip the child run and its table
+//   --korvid_results=PATH        (the child's) save the results to PATH, print no table
 #include <benchmark/benchmark.h>
+#include <fmt/core.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "comparison_table.h"
 #include "map_adapters.h"
 #include "map_workloads.h"
+#include "second_run.h"
 
 namespace korvid::bench {
 namespace {
@@ -60,8 +70,26 @@ void RegisterReferences() {
 
 int main(int argc, char** argv) {
   using namespace korvid::bench;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const std::string kResultsFlag = "--korvid_results=";
+  const std::string kNoSecondRun = "--korvid_second_run=false";
+  std::string results_path;
+  bool second_run = true;
+  std::vector<std::string> child_args;
+  std::vector<char*> benchmark_args;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i > 0 && arg.rfind(kResultsFlag, 0) == 0) {
+      results_path = arg.substr(kResultsFlag.size());
+    } else if (i > 0 && arg == kNoSecondRun) {
+      second_run = false;
+    } else {
+      child_args.push_back(arg);
+      benchmark_args.push_back(argv[i]);
+    }
+  }
+  int benchmark_argc = static_cast<int>(benchmark_args.size());
+  benchmark::Initialize(&benchmark_argc, benchmark_args.data());
+  if (benchmark::ReportUnrecognizedArguments(benchmark_argc, benchmark_args.data())) return 1;
   RegisterMap<IntMapAdapter>();
   RegisterMap<AbslAdapter>();
   RegisterMap<BoostAdapter>();
@@ -74,5 +102,27 @@ int main(int argc, char** argv) {
       {"ClearAll", "BuildNoHint100k", "BuildHint100k", "Lookup1000", "BuildNoHint1M", "Memory1M"});
   benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();
+  if (!results_path.empty()) return table.Save(results_path) ? 0 : 1;
+
+  if (second_run) {
+    char path[] = "/tmp/korvid_map_comparison.XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+      std::perror("korvid_map_comparison: temporary file");
+      return 1;
+    }
+    close(fd);
+    fmt::print("\nThe same runs in a child process with {}:\n", kGlibcHugePages);
+    std::fflush(stdout);
+    child_args.push_back(kResultsFlag + path);
+    const bool ran = RunSelfWithTunable(child_args, kGlibcHugePages) &&
+                     table.LoadSecond(path, fmt::format("every map with {}", kGlibcHugePages));
+    std::remove(path);
+    if (!ran) {
+      std::fprintf(stderr, "korvid_map_comparison: the run with %s failed\n", kGlibcHugePages);
+      return 1;
+    }
+  }
+  table.Print("as it stands");
   return 0;
 }

@@ -60,20 +60,19 @@ void ClearAll(benchmark::State& state) {
   }
 }
 
-// Reference for clear-all: one memset of the metadata that says which slots
-// are empty in IntMap's 100000-entry map, its occupancy masks (2 bytes per
-// group of 16 slots, 14 entries per group at full load).
+// Reference for clear-all: one memset of a bit per slot of IntMap's hinted
+// 100000-entry map, the least metadata that can say which slots are empty.
 inline void ClearAllReference(benchmark::State& state) {
   const IntMap sized(kClearN);
-  const std::size_t mask_bytes = sized.Capacity() / 14 * 2;
-  std::vector<unsigned char> masks(mask_bytes);
+  const std::size_t slots = sized.Capacity() * 8 / 7;
+  std::vector<unsigned char> bits(slots / 8);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    std::memset(masks.data(), 0, masks.size());
+    std::memset(bits.data(), 0, bits.size());
     benchmark::ClobberMemory();
     const auto stop = std::chrono::steady_clock::now();
     state.SetIterationTime(Seconds(stop - start));
-    std::memset(masks.data(), 0xFF, masks.size());  // filled again, as a refill would
+    std::memset(bits.data(), 0xFF, bits.size());  // filled again, as a refill would
   }
 }
 
