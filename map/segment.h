@@ -60,7 +60,7 @@ class alignas(64) Segment {
   static constexpr std::uint32_t kSlots = Group::kWidth - 1;
   static constexpr std::uint32_t kSlotBits = (1u << kSlots) - 1;
   static constexpr std::size_t kHeaderBytes = 64;
-  // Growth happens once 7/8 of the slots are full: with 16-slot groups,
+  // Growth happens once 7/8 of the slots are full: with 15-slot groups,
   // probes then still end in the home group for the large majority of keys.
   static constexpr std::uint64_t kMaxLoadEighths = 7;
 
