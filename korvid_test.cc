@@ -30,10 +30,10 @@ const std::vector<std::int64_t> keys = lookupKeys(1000);
 IntMap mapSink;
 std::int64_t intSink = 0;
 
-// Bytes held by live heap objects: what the maps still own at the moment of
-// the reading.
+// Bytes held by live heap objects at the moment of the reading.
 std::int64_t liveHeap() {
-  return static_cast<std::int64_t>(platform::ReadAllocStats().live_bytes);
+  const std::uint64_t bytes = platform::ReadAllocStats().live_bytes;
+  return static_cast<std::int64_t>(bytes);
 }
 
 void refill(IntMap& m) {
