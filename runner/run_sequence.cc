@@ -8,12 +8,12 @@
 #include "platform/crash_report.h"
 #include "platform/processor_limit.h"
 #include "runner/alarm.h"
-#include "runner/core/exit_status.h"
 #include "runner/bench/bench_phase.h"
-#include "runner/exit_guard.h"
-#include "runner/select/name_matcher.h"
 #include "runner/cli/parse_options.h"
 #include "runner/cli/post_parse_checks.h"
+#include "runner/core/exit_status.h"
+#include "runner/exit_guard.h"
+#include "runner/select/name_matcher.h"
 #include "runner/testing/report_settings.h"
 #include "runner/testing/run_state.h"
 #include "runner/testing/test_context.h"
@@ -66,10 +66,9 @@ int TestRunner::Run(int argc, char** argv) {
   TextSink& err = options.framed() ? static_cast<TextSink&>(stdout_sink) : stderr_sink;
 
   std::vector<int> processor_list;
-  if (auto status = RunPostParseChecks(options,
-                                       Tables{tests_, benchmarks_, fuzz_targets_, examples_},
-                                       stdout_sink, err, program_name, limit_at_start,
-                                       UnixNanosNow(), &processor_list)) {
+  if (auto status = RunPostParseChecks(
+          options, Tables{tests_, benchmarks_, fuzz_targets_, examples_}, stdout_sink, err,
+          program_name, limit_at_start, UnixNanosNow(), &processor_list)) {
     return *status;
   }
   if (options.paniconexit0) ArmExitGuard();
@@ -93,7 +92,8 @@ int TestRunner::Run(int argc, char** argv) {
   if (tests.exit_status) return *tests.exit_status;
   // The examples' matcher checks -test.run once more: with -test.count=0 no
   // pass has compiled it.
-  if (Result<NameMatcher> m = NameMatcher::Create(options.run, "-test.run", options.skip); !m.ok()) {
+  if (Result<NameMatcher> m = NameMatcher::Create(options.run, "-test.run", options.skip);
+      !m.ok()) {
     err.Write(m.error());
     return kExitFail;
   }

@@ -14,9 +14,9 @@
 
 #include "runner/bench/bench_clock.h"
 #include "runner/bench/bench_report.h"
+#include "runner/cli/run_options.h"
 #include "runner/core/entries.h"
 #include "runner/core/log_call.h"
-#include "runner/cli/run_options.h"
 #include "runner/text/text_sink.h"
 
 namespace runner {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/core/entries.h"
 #include "runner/cli/run_options.h"
+#include "runner/core/entries.h"
 #include "runner/text/text_sink.h"
 
 namespace runner {

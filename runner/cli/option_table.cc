@@ -92,50 +92,48 @@ const std::array<OptionSpec, kOptionCount> kOptions{{
 
 std::string_view KindValueName(OptionKind kind) {
   switch (kind) {
-  case OptionKind::kFlag:
-  case OptionKind::kVerbosity:
-    return "";
-  case OptionKind::kText:
-    return "string";
-  case OptionKind::kSignedInt:
-    return "int";
-  case OptionKind::kUnsignedInt:
-    return "uint";
-  case OptionKind::kDuration:
-    return "duration";
-  case OptionKind::kDurationOrCount:
-  case OptionKind::kDurationOrCountOrZero:
-    return "value";
+    case OptionKind::kFlag:
+    case OptionKind::kVerbosity:
+      return "";
+    case OptionKind::kText:
+      return "string";
+    case OptionKind::kSignedInt:
+      return "int";
+    case OptionKind::kUnsignedInt:
+      return "uint";
+    case OptionKind::kDuration:
+      return "duration";
+    case OptionKind::kDurationOrCount:
+    case OptionKind::kDurationOrCountOrZero:
+      return "value";
   }
   return "";
 }
 
 std::string DurationOrCountText(const DurationOrCount &value) {
-  if (value.count > 0)
-    return fmt::format("{}x", value.count);
+  if (value.count > 0) return fmt::format("{}x", value.count);
   return DurationText(value.duration_ns);
 }
 
 std::string VerbosityText(Verbosity verbosity) {
   switch (verbosity) {
-  case Verbosity::kFramed:
-    return "test2json";
-  case Verbosity::kVerbose:
-    return "true";
-  case Verbosity::kQuiet:
-    break;
+    case Verbosity::kFramed:
+      return "test2json";
+    case Verbosity::kVerbose:
+      return "true";
+    case Verbosity::kQuiet:
+      break;
   }
   return "false";
 }
 
-} // namespace
+}  // namespace
 
 const std::array<OptionSpec, kOptionCount> &OptionTable() { return kOptions; }
 
 const OptionSpec *FindOption(std::string_view name) {
   for (const OptionSpec &option : kOptions) {
-    if (option.name == name)
-      return &option;
+    if (option.name == name) return &option;
   }
   return nullptr;
 }
@@ -157,12 +155,9 @@ std::string ValueText(const OptionSpec &option, const RunOptions &options) {
     std::string operator()(bool RunOptions::*field) const {
       return options.*field ? "true" : "false";
     }
-    std::string operator()(std::string RunOptions::*field) const {
-      return options.*field;
-    }
+    std::string operator()(std::string RunOptions::*field) const { return options.*field; }
     std::string operator()(std::int64_t RunOptions::*field) const {
-      if (option.kind == OptionKind::kDuration)
-        return DurationText(options.*field);
+      if (option.kind == OptionKind::kDuration) return DurationText(options.*field);
       return fmt::format("{}", options.*field);
     }
     std::string operator()(std::uint64_t RunOptions::*field) const {
@@ -180,18 +175,18 @@ std::string ValueText(const OptionSpec &option, const RunOptions &options) {
 
 std::string_view ZeroValueText(OptionKind kind) {
   switch (kind) {
-  case OptionKind::kFlag:
-  case OptionKind::kVerbosity:
-    return "false";
-  case OptionKind::kText:
-    return "";
-  case OptionKind::kSignedInt:
-  case OptionKind::kUnsignedInt:
-    return "0";
-  case OptionKind::kDuration:
-  case OptionKind::kDurationOrCount:
-  case OptionKind::kDurationOrCountOrZero:
-    return "0s";
+    case OptionKind::kFlag:
+    case OptionKind::kVerbosity:
+      return "false";
+    case OptionKind::kText:
+      return "";
+    case OptionKind::kSignedInt:
+    case OptionKind::kUnsignedInt:
+      return "0";
+    case OptionKind::kDuration:
+    case OptionKind::kDurationOrCount:
+    case OptionKind::kDurationOrCountOrZero:
+      return "0s";
   }
   return "";
 }
@@ -212,4 +207,4 @@ UnquotedUsage UnquoteUsage(const OptionSpec &option) {
   return {std::string(KindValueName(option.kind)), std::string(usage)};
 }
 
-} // namespace runner
+}  // namespace runner

@@ -26,18 +26,15 @@ enum class OptionKind {
   kVerbosity,
 };
 
-using OptionField =
-    std::variant<bool RunOptions::*, std::string RunOptions::*,
-                 std::int64_t RunOptions::*, std::uint64_t RunOptions::*,
-                 DurationOrCount RunOptions::*, Verbosity RunOptions::*>;
+using OptionField = std::variant<bool RunOptions::*, std::string RunOptions::*,
+                                 std::int64_t RunOptions::*, std::uint64_t RunOptions::*,
+                                 DurationOrCount RunOptions::*, Verbosity RunOptions::*>;
 
 struct OptionSpec {
-  std::string_view name; // without the dashes: "test.count"
+  std::string_view name;  // without the dashes: "test.count"
   OptionKind kind;
-  std::string_view
-      usage; // the first back-quoted word, if any, is the value name
-  OptionField
-      field; // matches `kind` (signed integer and duration share int64_t)
+  std::string_view usage;  // the first back-quoted word, if any, is the value name
+  OptionField field;       // matches `kind` (signed integer and duration share int64_t)
 };
 
 inline constexpr std::size_t kOptionCount = 33;
@@ -72,4 +69,4 @@ struct UnquotedUsage {
 };
 UnquotedUsage UnquoteUsage(const OptionSpec &option);
 
-} // namespace runner
+}  // namespace runner

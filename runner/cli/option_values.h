@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runner/core/result.h"
 #include "runner/cli/run_options.h"
+#include "runner/core/result.h"
 
 namespace runner {
 
@@ -31,9 +31,9 @@ struct UnsignedNumber {
 
 // Which integer spellings are accepted.
 enum class NumberSyntax {
-  kDecimal,  // digits only
-  kPrefixed, // also 0x, 0o, 0b and a leading 0 (octal), with single underscores
-             // between digits
+  kDecimal,   // digits only
+  kPrefixed,  // also 0x, 0o, 0b and a leading 0 (octal), with single underscores
+              // between digits
 };
 
 // Digits without a sign. A range error is reported as soon as the value
@@ -55,11 +55,10 @@ Result<std::int64_t> ParseDurationValue(std::string_view text);
 
 // "<n>x" is a count (decimal with an optional sign), anything else a duration.
 // Negative values, and zero unless `zero_allowed`, are rejected.
-Result<DurationOrCount> ParseDurationOrCountValue(std::string_view text,
-                                                  bool zero_allowed);
+Result<DurationOrCount> ParseDurationOrCountValue(std::string_view text, bool zero_allowed);
 
 // "true" (verbose), "false" (quiet) or "test2json" (framed); anything else
 // gives the reason "invalid flag -test.v=<text>".
 Result<Verbosity> ParseVerbosityValue(std::string_view text);
 
-} // namespace runner
+}  // namespace runner

@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "runner/cli/option_table.h"
-#include "runner/core/exit_status.h"
 #include "runner/cli/option_values.h"
-#include "runner/text/quote.h"
-#include "runner/core/result.h"
 #include "runner/cli/usage.h"
+#include "runner/core/exit_status.h"
+#include "runner/core/result.h"
+#include "runner/text/quote.h"
 
 namespace runner {
 namespace {
@@ -19,10 +19,8 @@ struct ValueSetter {
   RunOptions &options;
 
   template <typename T, typename Parsed>
-  std::optional<std::string> Store(T RunOptions::*field,
-                                   Result<Parsed> parsed) const {
-    if (!parsed.ok())
-      return parsed.error();
+  std::optional<std::string> Store(T RunOptions::*field, Result<Parsed> parsed) const {
+    if (!parsed.ok()) return parsed.error();
     options.*field = std::move(parsed).value();
     return std::nullopt;
   }
@@ -34,19 +32,15 @@ struct ValueSetter {
     return std::nullopt;
   }
   std::optional<std::string> operator()(std::int64_t RunOptions::*field) const {
-    if (option.kind == OptionKind::kDuration)
-      return Store(field, ParseDurationValue(text));
+    if (option.kind == OptionKind::kDuration) return Store(field, ParseDurationValue(text));
     return Store(field, ParseSignedValue(text));
   }
-  std::optional<std::string>
-  operator()(std::uint64_t RunOptions::*field) const {
+  std::optional<std::string> operator()(std::uint64_t RunOptions::*field) const {
     return Store(field, ParseUnsignedValue(text));
   }
-  std::optional<std::string>
-  operator()(DurationOrCount RunOptions::*field) const {
-    return Store(field,
-                 ParseDurationOrCountValue(
-                     text, option.kind == OptionKind::kDurationOrCountOrZero));
+  std::optional<std::string> operator()(DurationOrCount RunOptions::*field) const {
+    return Store(
+        field, ParseDurationOrCountValue(text, option.kind == OptionKind::kDurationOrCountOrZero));
   }
   std::optional<std::string> operator()(Verbosity RunOptions::*field) const {
     return Store(field, ParseVerbosityValue(text));
@@ -55,39 +49,34 @@ struct ValueSetter {
 
 // Parses `text` by the option's kind and stores it; returns the reason on a
 // bad value and leaves `options` unchanged then.
-std::optional<std::string> SetOptionValue(const OptionSpec &option,
-                                          std::string_view text,
+std::optional<std::string> SetOptionValue(const OptionSpec &option, std::string_view text,
                                           RunOptions &options) {
   return std::visit(ValueSetter{option, text, options}, option.field);
 }
 
-} // namespace
+}  // namespace
 
-ParseOutcome ParseOptions(const std::vector<std::string> &args,
-                          const std::string &program_name,
+ParseOutcome ParseOptions(const std::vector<std::string> &args, const std::string &program_name,
                           int processor_limit_at_start) {
   RunOptions options = DefaultRunOptions(processor_limit_at_start);
   ParseOutcome outcome;
   const auto fail = [&](std::string message) {
     outcome.exit_status = kExitUsage;
-    outcome.error_text = std::move(message) + "\n" +
-                         UsageText(program_name, processor_limit_at_start);
+    outcome.error_text =
+        std::move(message) + "\n" + UsageText(program_name, processor_limit_at_start);
     return outcome;
   };
 
   std::size_t next = 0;
   while (next < args.size()) {
     const std::string &argument = args[next];
-    if (argument.size() < 2 || argument[0] != '-')
-      break;
+    if (argument.size() < 2 || argument[0] != '-') break;
     const bool two_dashes = argument[1] == '-';
-    if (two_dashes &&
-        argument.size() == 2) { // "--" ends the options and is consumed
+    if (two_dashes && argument.size() == 2) {  // "--" ends the options and is consumed
       ++next;
       break;
     }
-    std::string_view name =
-        std::string_view(argument).substr(two_dashes ? 2 : 1);
+    std::string_view name = std::string_view(argument).substr(two_dashes ? 2 : 1);
     if (name.empty() || name[0] == '-' || name[0] == '=') {
       return fail("bad flag syntax: " + argument);
     }
@@ -95,8 +84,7 @@ ParseOutcome ParseOptions(const std::vector<std::string> &args,
 
     // An "=" from the second byte of the name on starts the value.
     std::optional<std::string_view> value;
-    if (const std::size_t equals = name.find('=', 1);
-        equals != std::string_view::npos) {
+    if (const std::size_t equals = name.find('=', 1); equals != std::string_view::npos) {
       value = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
@@ -115,29 +103,25 @@ ParseOutcome ParseOptions(const std::vector<std::string> &args,
       if (!value) {
         value = "true";
       }
-      if (std::optional<std::string> reason =
-              SetOptionValue(*option, *value, options)) {
-        return fail("invalid boolean value " + Quote(*value) + " for -" +
-                    std::string(name) + ": " + *reason);
+      if (std::optional<std::string> reason = SetOptionValue(*option, *value, options)) {
+        return fail("invalid boolean value " + Quote(*value) + " for -" + std::string(name) + ": " +
+                    *reason);
       }
       continue;
     }
     if (!value) {
-      if (next == args.size())
-        return fail("flag needs an argument: -" + std::string(name));
+      if (next == args.size()) return fail("flag needs an argument: -" + std::string(name));
       value = args[next++];
     }
-    if (std::optional<std::string> reason =
-            SetOptionValue(*option, *value, options)) {
-      return fail("invalid value " + Quote(*value) + " for flag -" +
-                  std::string(name) + ": " + *reason);
+    if (std::optional<std::string> reason = SetOptionValue(*option, *value, options)) {
+      return fail("invalid value " + Quote(*value) + " for flag -" + std::string(name) + ": " +
+                  *reason);
     }
   }
 
-  outcome.leftover.assign(args.begin() + static_cast<std::ptrdiff_t>(next),
-                          args.end());
+  outcome.leftover.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
   outcome.options = std::move(options);
   return outcome;
 }
 
-} // namespace runner
+}  // namespace runner

@@ -2,19 +2,17 @@
 
 #include <fmt/core.h>
 
-#include "runner/select/list_names.h"
 #include "runner/cli/processor_list.h"
-#include "runner/core/exit_status.h"
 #include "runner/cli/shuffle.h"
 #include "runner/cli/usage.h"
+#include "runner/core/exit_status.h"
+#include "runner/select/list_names.h"
 
 namespace runner {
 
-std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables,
-                                      TextSink &out, TextSink &err,
-                                      const std::string &program_name,
-                                      int processor_limit_at_start,
-                                      std::int64_t now_unix_nanos,
+std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables, TextSink &out,
+                                      TextSink &err, const std::string &program_name,
+                                      int processor_limit_at_start, std::int64_t now_unix_nanos,
                                       std::vector<int> *processor_list) {
   if (options.parallel < 1) {
     err.Write("testing: -parallel can only be given a positive integer\n" +
@@ -27,12 +25,11 @@ std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables,
     return kExitUsage;
   }
   if (!options.list.empty()) {
-    return ListNames(options.list, tables.tests, tables.benchmarks,
-                     tables.fuzz_targets, tables.examples, out, err);
+    return ListNames(options.list, tables.tests, tables.benchmarks, tables.fuzz_targets,
+                     tables.examples, out, err);
   }
 
-  const Result<std::optional<std::int64_t>> seed =
-      ShuffleSeed(options.shuffle, now_unix_nanos);
+  const Result<std::optional<std::int64_t>> seed = ShuffleSeed(options.shuffle, now_unix_nanos);
   if (!seed.ok()) {
     err.Write(seed.error());
     return kExitUsage;
@@ -42,31 +39,31 @@ std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables,
     ShuffleGenerator generator(*seed.value());
     ShuffleTable(tables.tests, generator);
     ShuffleTable(tables.benchmarks,
-                 generator); // the same generator, continuing
+                 generator);  // the same generator, continuing
   }
 
-  Result<std::vector<int>> counts =
-      ProcessorList(options.cpu, processor_limit_at_start);
+  Result<std::vector<int>> counts = ProcessorList(options.cpu, processor_limit_at_start);
   if (!counts.ok()) {
     err.Write(counts.error());
     return kExitFail;
   }
 
   if (!options.coverprofile.empty()) {
-    err.Write("testing: cannot use -test.coverprofile because test binary was "
-              "not built with coverage "
-              "enabled\n");
+    err.Write(
+        "testing: cannot use -test.coverprofile because test binary was "
+        "not built with coverage "
+        "enabled\n");
     return kExitUsage;
   }
   if (!options.gocoverdir.empty()) {
-    err.Write("testing: cannot use -test.gocoverdir because test binary was "
-              "not built with coverage "
-              "enabled\n");
+    err.Write(
+        "testing: cannot use -test.gocoverdir because test binary was "
+        "not built with coverage "
+        "enabled\n");
     return kExitUsage;
   }
-  if (processor_list != nullptr)
-    *processor_list = std::move(counts).value();
+  if (processor_list != nullptr) *processor_list = std::move(counts).value();
   return std::nullopt;
 }
 
-} // namespace runner
+}  // namespace runner

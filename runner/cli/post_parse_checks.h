@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/entries.h"
 #include "runner/cli/run_options.h"
+#include "runner/core/entries.h"
 #include "runner/text/text_sink.h"
 
 namespace runner {
@@ -27,11 +27,9 @@ struct Tables {
 // run must end here (listing mode: 0), std::nullopt when it goes on; then
 // *processor_list holds the processor list and the tables are shuffled if
 // asked.
-std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables,
-                                      TextSink &out, TextSink &err,
-                                      const std::string &program_name,
-                                      int processor_limit_at_start,
-                                      std::int64_t now_unix_nanos,
+std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables, TextSink &out,
+                                      TextSink &err, const std::string &program_name,
+                                      int processor_limit_at_start, std::int64_t now_unix_nanos,
                                       std::vector<int> *processor_list);
 
-} // namespace runner
+}  // namespace runner

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "runner/cli/option_values.h"
-#include "runner/text/quote.h"
 #include "runner/select/rewrite_name.h"
+#include "runner/text/quote.h"
 #include "runner/text/utf8.h"
 
 namespace runner {
@@ -23,8 +23,7 @@ std::size_t TrailingSpaceWidth(std::string_view text) {
   for (std::size_t width = 1; width <= 4 && width <= text.size(); ++width) {
     const std::string_view tail = text.substr(text.size() - width);
     const DecodedRune decoded = DecodeRune(tail);
-    if (decoded.width == width &&
-        !(decoded.rune == kReplacementRune && width == 1)) {
+    if (decoded.width == width && !(decoded.rune == kReplacementRune && width == 1)) {
       return IsWhiteSpace(decoded.rune) ? width : 0;
     }
   }
@@ -34,44 +33,37 @@ std::size_t TrailingSpaceWidth(std::string_view text) {
 std::string_view TrimWhiteSpace(std::string_view text) {
   while (!text.empty()) {
     const std::size_t width = LeadingSpaceWidth(text);
-    if (width == 0)
-      break;
+    if (width == 0) break;
     text.remove_prefix(width);
   }
   while (!text.empty()) {
     const std::size_t width = TrailingSpaceWidth(text);
-    if (width == 0)
-      break;
+    if (width == 0) break;
     text.remove_suffix(width);
   }
   return text;
 }
 
-} // namespace
+}  // namespace
 
-Result<std::vector<int>> ProcessorList(std::string_view value,
-                                       int processor_limit_at_start) {
+Result<std::vector<int>> ProcessorList(std::string_view value, int processor_limit_at_start) {
   std::vector<int> counts;
   for (std::size_t start = 0; start <= value.size();) {
     std::size_t comma = value.find(',', start);
-    if (comma == std::string_view::npos)
-      comma = value.size();
-    const std::string_view piece =
-        TrimWhiteSpace(value.substr(start, comma - start));
+    if (comma == std::string_view::npos) comma = value.size();
+    const std::string_view piece = TrimWhiteSpace(value.substr(start, comma - start));
     start = comma + 1;
-    if (piece.empty())
-      continue;
+    if (piece.empty()) continue;
     const SignedNumber count = ParseSignedNumber(piece, NumberSyntax::kDecimal);
     if (count.status != NumberStatus::kOk || count.value <= 0) {
-      return Result<std::vector<int>>::Error("testing: invalid value " +
-                                             Quote(piece) + " for -test.cpu\n");
+      return Result<std::vector<int>>::Error("testing: invalid value " + Quote(piece) +
+                                             " for -test.cpu\n");
     }
     constexpr std::int64_t kMaxCount = std::numeric_limits<int>::max();
     counts.push_back(static_cast<int>(std::min(count.value, kMaxCount)));
   }
-  if (counts.empty())
-    counts.push_back(processor_limit_at_start);
+  if (counts.empty()) counts.push_back(processor_limit_at_start);
   return Result<std::vector<int>>::Ok(std::move(counts));
 }
 
-} // namespace runner
+}  // namespace runner

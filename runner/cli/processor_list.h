@@ -14,7 +14,6 @@ namespace runner {
 // counts beyond the int range are clamped to its maximum. No pieces: the
 // processor limit at start alone. A bad piece gives the whole message line
 // ("testing: invalid value \"x\" for -test.cpu\n").
-Result<std::vector<int>> ProcessorList(std::string_view value,
-                                       int processor_limit_at_start);
+Result<std::vector<int>> ProcessorList(std::string_view value, int processor_limit_at_start);
 
-} // namespace runner
+}  // namespace runner

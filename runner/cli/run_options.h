@@ -20,33 +20,33 @@ struct DurationOrCount {
 inline constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 
 struct RunOptions {
-  bool short_mode = false;                // -test.short
-  bool failfast = false;                  // -test.failfast
-  std::string outputdir;                  // -test.outputdir
+  bool short_mode = false;                  // -test.short
+  bool failfast = false;                    // -test.failfast
+  std::string outputdir;                    // -test.outputdir
   Verbosity verbosity = Verbosity::kQuiet;  // -test.v
-  std::uint64_t count = 1;                // -test.count
-  std::string coverprofile;               // -test.coverprofile
-  std::string gocoverdir;                 // -test.gocoverdir
-  std::string list;                       // -test.list
-  std::string run;                        // -test.run
-  std::string skip;                       // -test.skip
-  std::string memprofile;                 // -test.memprofile
-  std::int64_t memprofilerate = 0;        // -test.memprofilerate
-  std::string cpuprofile;                 // -test.cpuprofile
-  std::string blockprofile;               // -test.blockprofile
-  std::int64_t blockprofilerate = 1;      // -test.blockprofilerate
-  std::string mutexprofile;               // -test.mutexprofile
-  std::int64_t mutexprofilefraction = 1;  // -test.mutexprofilefraction
-  bool paniconexit0 = false;              // -test.paniconexit0
-  std::string trace;                      // -test.trace
-  std::int64_t timeout_ns = 0;            // -test.timeout
-  std::string cpu;                        // -test.cpu
-  std::int64_t parallel = 1;              // -test.parallel; set to the processor limit at start
-  std::string testlogfile;                // -test.testlogfile
-  std::string shuffle = "off";            // -test.shuffle
-  bool fullpath = false;                  // -test.fullpath
-  std::string bench;                      // -test.bench
-  bool benchmem = false;                  // -test.benchmem
+  std::uint64_t count = 1;                  // -test.count
+  std::string coverprofile;                 // -test.coverprofile
+  std::string gocoverdir;                   // -test.gocoverdir
+  std::string list;                         // -test.list
+  std::string run;                          // -test.run
+  std::string skip;                         // -test.skip
+  std::string memprofile;                   // -test.memprofile
+  std::int64_t memprofilerate = 0;          // -test.memprofilerate
+  std::string cpuprofile;                   // -test.cpuprofile
+  std::string blockprofile;                 // -test.blockprofile
+  std::int64_t blockprofilerate = 1;        // -test.blockprofilerate
+  std::string mutexprofile;                 // -test.mutexprofile
+  std::int64_t mutexprofilefraction = 1;    // -test.mutexprofilefraction
+  bool paniconexit0 = false;                // -test.paniconexit0
+  std::string trace;                        // -test.trace
+  std::int64_t timeout_ns = 0;              // -test.timeout
+  std::string cpu;                          // -test.cpu
+  std::int64_t parallel = 1;                // -test.parallel; set to the processor limit at start
+  std::string testlogfile;                  // -test.testlogfile
+  std::string shuffle = "off";              // -test.shuffle
+  bool fullpath = false;                    // -test.fullpath
+  std::string bench;                        // -test.bench
+  bool benchmem = false;                    // -test.benchmem
   DurationOrCount benchtime{kNanosPerSecond, 0};              // -test.benchtime
   std::string fuzz;                                           // -test.fuzz
   DurationOrCount fuzztime{0, 0};                             // -test.fuzztime

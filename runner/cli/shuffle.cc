@@ -16,34 +16,29 @@ std::uint64_t ShuffleGenerator::Next() {
 }
 
 std::uint64_t ShuffleGenerator::UpTo(std::uint64_t bound) {
-  if (bound == ~std::uint64_t{0})
-    return Next();
+  if (bound == ~std::uint64_t{0}) return Next();
   const std::uint64_t range = bound + 1;
   // Draws below `threshold` would favour the small results; 2^64 mod range of
   // them exist.
   const std::uint64_t threshold = (0 - range) % range;
   std::uint64_t draw = Next();
-  while (draw < threshold)
-    draw = Next();
+  while (draw < threshold) draw = Next();
   return draw % range;
 }
 
 Result<std::optional<std::int64_t>> ShuffleSeed(std::string_view value,
                                                 std::int64_t now_unix_nanos) {
   using SeedResult = Result<std::optional<std::int64_t>>;
-  if (value == "off")
-    return SeedResult::Ok(std::nullopt);
-  if (value == "on")
-    return SeedResult::Ok(now_unix_nanos);
+  if (value == "off") return SeedResult::Ok(std::nullopt);
+  if (value == "on") return SeedResult::Ok(now_unix_nanos);
   const SignedNumber seed = ParseSignedNumber(value, NumberSyntax::kDecimal);
-  if (seed.status == NumberStatus::kOk)
-    return SeedResult::Ok(seed.value);
-  const char *reason = seed.status == NumberStatus::kRange
-                           ? "value out of range"
-                           : "invalid syntax";
-  return SeedResult::Error("testing: -shuffle should be \"off\", \"on\", or a "
-                           "valid integer: parsing " +
-                           Quote(value) + ": " + reason + "\n");
+  if (seed.status == NumberStatus::kOk) return SeedResult::Ok(seed.value);
+  const char *reason =
+      seed.status == NumberStatus::kRange ? "value out of range" : "invalid syntax";
+  return SeedResult::Error(
+      "testing: -shuffle should be \"off\", \"on\", or a "
+      "valid integer: parsing " +
+      Quote(value) + ": " + reason + "\n");
 }
 
-} // namespace runner
+}  // namespace runner

@@ -16,15 +16,14 @@ namespace runner {
 // A splitmix64 generator: small, seedable with any 64-bit value (0 too), and
 // the same sequence everywhere, unlike the standard distributions.
 class ShuffleGenerator {
-public:
-  explicit ShuffleGenerator(std::int64_t seed)
-      : state_(static_cast<std::uint64_t>(seed)) {}
+ public:
+  explicit ShuffleGenerator(std::int64_t seed) : state_(static_cast<std::uint64_t>(seed)) {}
 
   std::uint64_t Next();
   // Uniform in [0, bound]; rejection sampling keeps it unbiased.
   std::uint64_t UpTo(std::uint64_t bound);
 
-private:
+ private:
   std::uint64_t state_;
 };
 
@@ -45,4 +44,4 @@ void ShuffleTable(std::vector<T> &table, ShuffleGenerator &generator) {
 Result<std::optional<std::int64_t>> ShuffleSeed(std::string_view value,
                                                 std::int64_t now_unix_nanos);
 
-} // namespace runner
+}  // namespace runner

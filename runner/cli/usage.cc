@@ -21,37 +21,30 @@ std::string UsageEntry(const OptionSpec &option, const RunOptions &defaults) {
   entry += "\n    \t";
   for (const char c : unquoted.usage) {
     entry += c;
-    if (c == '\n')
-      entry += "    \t"; // a multi-line usage text stays indented
+    if (c == '\n') entry += "    \t";  // a multi-line usage text stays indented
   }
   const std::string default_text = ValueText(option, defaults);
   if (default_text != ZeroValueText(option.kind)) {
     entry += " (default ";
-    entry +=
-        option.kind == OptionKind::kText ? Quote(default_text) : default_text;
+    entry += option.kind == OptionKind::kText ? Quote(default_text) : default_text;
     entry += ')';
   }
   entry += '\n';
   return entry;
 }
 
-} // namespace
+}  // namespace
 
-std::string UsageText(const std::string &program_name,
-                      int processor_limit_at_start) {
+std::string UsageText(const std::string &program_name, int processor_limit_at_start) {
   std::vector<const OptionSpec *> sorted;
-  for (const OptionSpec &option : OptionTable())
-    sorted.push_back(&option);
+  for (const OptionSpec &option : OptionTable()) sorted.push_back(&option);
   std::sort(sorted.begin(), sorted.end(),
-            [](const OptionSpec *a, const OptionSpec *b) {
-              return a->name < b->name;
-            });
+            [](const OptionSpec *a, const OptionSpec *b) { return a->name < b->name; });
 
   const RunOptions defaults = DefaultRunOptions(processor_limit_at_start);
   std::string text = "Usage of " + program_name + ":\n";
-  for (const OptionSpec *option : sorted)
-    text += UsageEntry(*option, defaults);
+  for (const OptionSpec *option : sorted) text += UsageEntry(*option, defaults);
   return text;
 }
 
-} // namespace runner
+}  // namespace runner

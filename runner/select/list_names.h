@@ -16,8 +16,7 @@ namespace runner {
 // on `err` and gives kExitFail.
 int ListNames(std::string_view pattern, const std::vector<TestEntry> &tests,
               const std::vector<BenchEntry> &benchmarks,
-              const std::vector<FuzzTarget> &fuzz_targets,
-              const std::vector<Example> &examples, TextSink &out,
-              TextSink &err);
+              const std::vector<FuzzTarget> &fuzz_targets, const std::vector<Example> &examples,
+              TextSink &out, TextSink &err);
 
-} // namespace runner
+}  // namespace runner

@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "runner/select/name_pattern.h"
-#include "runner/text/quote.h"
 #include "runner/select/regexp_compile.h"
 #include "runner/select/rewrite_name.h"
+#include "runner/text/quote.h"
 
 namespace runner {
 
-Result<NameMatcher::CompiledPattern>
-NameMatcher::Compile(std::string_view text, std::string_view option_name) {
+Result<NameMatcher::CompiledPattern> NameMatcher::Compile(std::string_view text,
+                                                          std::string_view option_name) {
   const NamePattern pattern = SplitNamePattern(text);
   const bool alternation = pattern.alternatives.size() > 1;
   CompiledPattern compiled;
@@ -26,13 +26,10 @@ NameMatcher::Compile(std::string_view text, std::string_view option_name) {
       }
       Result<std::unique_ptr<const RE2>> regexp = CompileRegexp(element);
       if (!regexp.ok()) {
-        std::string error =
-            fmt::format("element {} of {} ({}): {}", e, option_name,
-                        Quote(element), regexp.error());
-        if (alternation)
-          error = fmt::format("alternation {} of {}", a, error);
-        return Result<CompiledPattern>::Error("testing: invalid regexp for " +
-                                              error + "\n");
+        std::string error = fmt::format("element {} of {} ({}): {}", e, option_name, Quote(element),
+                                        regexp.error());
+        if (alternation) error = fmt::format("alternation {} of {}", a, error);
+        return Result<CompiledPattern>::Error("testing: invalid regexp for " + error + "\n");
       }
       alternative.push_back(std::move(regexp).value());
     }
@@ -41,36 +38,29 @@ NameMatcher::Compile(std::string_view text, std::string_view option_name) {
   return Result<CompiledPattern>::Ok(std::move(compiled));
 }
 
-Result<NameMatcher> NameMatcher::Create(std::string_view selection,
-                                        std::string_view option_name,
+Result<NameMatcher> NameMatcher::Create(std::string_view selection, std::string_view option_name,
                                         std::string_view skip) {
   Result<CompiledPattern> selection_pattern = Compile(selection, option_name);
-  if (!selection_pattern.ok())
-    return Result<NameMatcher>::Error(selection_pattern.error());
+  if (!selection_pattern.ok()) return Result<NameMatcher>::Error(selection_pattern.error());
   Result<CompiledPattern> skip_pattern = Compile(skip, "-test.skip");
-  if (!skip_pattern.ok())
-    return Result<NameMatcher>::Error(skip_pattern.error());
+  if (!skip_pattern.ok()) return Result<NameMatcher>::Error(skip_pattern.error());
   NameMatcher matcher;
   matcher.selection_ = std::move(selection_pattern).value();
   matcher.skip_ = std::move(skip_pattern).value();
   return Result<NameMatcher>::Ok(std::move(matcher));
 }
 
-NameMatcher::Acceptance
-NameMatcher::Accept(const CompiledPattern &pattern,
-                    const std::vector<std::string_view> &levels) {
+NameMatcher::Acceptance NameMatcher::Accept(const CompiledPattern &pattern,
+                                            const std::vector<std::string_view> &levels) {
   for (const Alternative &alternative : pattern) {
     bool accepted = true;
     const std::size_t tested = std::min(alternative.size(), levels.size());
     for (std::size_t i = 0; i < tested && accepted; ++i) {
       const RE2 *element = alternative[i].get();
-      accepted =
-          element == nullptr ||
-          RE2::PartialMatch(
-              re2::StringPiece(levels[i].data(), levels[i].size()), *element);
+      accepted = element == nullptr ||
+                 RE2::PartialMatch(re2::StringPiece(levels[i].data(), levels[i].size()), *element);
     }
-    if (accepted)
-      return {true, alternative.size() > levels.size()};
+    if (accepted) return {true, alternative.size() > levels.size()};
   }
   return {false, false};
 }
@@ -82,17 +72,14 @@ NameMatcher::Match NameMatcher::FullName(std::string_view name) const {
   std::vector<std::string_view> levels;
   for (std::size_t start = 0;;) {
     const std::size_t slash = name.find('/', start);
-    levels.push_back(name.substr(
-        start, slash == std::string_view::npos ? slash : slash - start));
-    if (slash == std::string_view::npos)
-      break;
+    levels.push_back(name.substr(start, slash == std::string_view::npos ? slash : slash - start));
+    if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
 
   if (!selection_.empty()) {
     const Acceptance selected = Accept(selection_, levels);
-    if (!selected.accepted)
-      return match;
+    if (!selected.accepted) return match;
     match.partial = selected.partial;
   }
   if (!skip_.empty()) {
@@ -106,4 +93,4 @@ NameMatcher::Match NameMatcher::FullName(std::string_view name) const {
   return match;
 }
 
-} // namespace runner
+}  // namespace runner

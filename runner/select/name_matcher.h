@@ -16,21 +16,20 @@
 namespace runner {
 
 class NameMatcher {
-public:
+ public:
   // Splits, rewrites and verifies both patterns. On the first invalid element
   // returns the complete message line ("testing: invalid regexp for ...\n").
-  static Result<NameMatcher> Create(std::string_view selection,
-                                    std::string_view option_name,
+  static Result<NameMatcher> Create(std::string_view selection, std::string_view option_name,
                                     std::string_view skip);
 
   struct Match {
     std::string full_name;
     bool selected = false;
-    bool partial = false; // the pattern has more levels than the name
+    bool partial = false;  // the pattern has more levels than the name
   };
   Match FullName(std::string_view name) const;
 
-private:
+ private:
   // One compiled element per level; nullptr for an empty element, which
   // matches every level.
   using Alternative = std::vector<std::unique_ptr<const RE2>>;
@@ -41,8 +40,7 @@ private:
     bool accepted = false;
     bool partial = false;
   };
-  static Result<CompiledPattern> Compile(std::string_view text,
-                                         std::string_view option_name);
+  static Result<CompiledPattern> Compile(std::string_view text, std::string_view option_name);
   static Acceptance Accept(const CompiledPattern &pattern,
                            const std::vector<std::string_view> &levels);
 
@@ -50,4 +48,4 @@ private:
   CompiledPattern skip_;
 };
 
-} // namespace runner
+}  // namespace runner

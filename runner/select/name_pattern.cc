@@ -4,20 +4,18 @@ namespace runner {
 
 NamePattern SplitNamePattern(std::string_view text) {
   NamePattern pattern;
-  if (text.empty())
-    return pattern;
+  if (text.empty()) return pattern;
 
   std::vector<std::string> levels;
   std::string element;
   int bracket_depth = 0;
-  int paren_depth = 0; // may go below zero on an unmatched ")"
+  int paren_depth = 0;  // may go below zero on an unmatched ")"
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const bool top_level = bracket_depth == 0 && paren_depth == 0;
     if (c == '\\') {
       element += c;
-      if (i + 1 < text.size())
-        element += text[++i]; // the escaped byte never splits
+      if (i + 1 < text.size()) element += text[++i];  // the escaped byte never splits
       continue;
     }
     if (c == '/' && top_level) {
@@ -35,8 +33,7 @@ NamePattern SplitNamePattern(std::string_view text) {
     if (c == '[') {
       ++bracket_depth;
     } else if (c == ']') {
-      if (bracket_depth > 0)
-        --bracket_depth; // an unmatched "]" is an ordinary byte
+      if (bracket_depth > 0) --bracket_depth;  // an unmatched "]" is an ordinary byte
     } else if (c == '(' && bracket_depth == 0) {
       ++paren_depth;
     } else if (c == ')' && bracket_depth == 0) {
@@ -49,4 +46,4 @@ NamePattern SplitNamePattern(std::string_view text) {
   return pattern;
 }
 
-} // namespace runner
+}  // namespace runner

@@ -21,4 +21,4 @@ struct NamePattern {
 // first level.
 NamePattern SplitNamePattern(std::string_view text);
 
-} // namespace runner
+}  // namespace runner

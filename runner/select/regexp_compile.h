@@ -17,7 +17,6 @@ namespace runner {
 Result<std::unique_ptr<const RE2>> CompileRegexp(std::string_view pattern);
 
 // The error text for a failed compile, from RE2's error code and argument.
-std::string RegexpErrorText(RE2::ErrorCode code,
-                            std::string_view offending_part);
+std::string RegexpErrorText(RE2::ErrorCode code, std::string_view offending_part);
 
-} // namespace runner
+}  // namespace runner

@@ -17,4 +17,4 @@ std::string RewriteName(std::string_view text);
 // U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
 bool IsWhiteSpace(char32_t rune);
 
-} // namespace runner
+}  // namespace runner

@@ -4,9 +4,9 @@
 namespace runner {
 
 struct ReportSettings {
-  bool verbose = false;    // verbose or framed mode
-  bool framed = false;     // framed mode; only together with verbose
-  bool full_paths = false; // call-site prefixes carry the full source path
+  bool verbose = false;     // verbose or framed mode
+  bool framed = false;      // framed mode; only together with verbose
+  bool full_paths = false;  // call-site prefixes carry the full source path
 };
 
 }  // namespace runner

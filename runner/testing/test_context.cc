@@ -14,7 +14,8 @@ void TestContext::Fail() {
 }
 
 void TestContext::MarkRanUpwards() {
-  for (TestContext* c = this; c != nullptr; c = c->parent_) c->ran_.store(true, std::memory_order_release);
+  for (TestContext* c = this; c != nullptr; c = c->parent_)
+    c->ran_.store(true, std::memory_order_release);
 }
 
 void TestContext::AddLogEntry(const std::string& message, const std::source_location& where) {

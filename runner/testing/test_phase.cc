@@ -20,7 +20,8 @@ std::optional<int> RunPass(const RunOptions& options, const std::vector<TestEntr
     return kExitFail;
   }
   std::unique_ptr<VerbosePrinter> printer;
-  if (env.settings.verbose) printer = std::make_unique<VerbosePrinter>(*env.out, env.settings.framed);
+  if (env.settings.verbose)
+    printer = std::make_unique<VerbosePrinter>(*env.out, env.settings.framed);
 
   TestContext root("", nullptr, env, printer.get());
   RunTestBody(root, [&](TestContext& parent) {

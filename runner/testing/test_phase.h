@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "runner/core/entries.h"
 #include "runner/cli/run_options.h"
+#include "runner/core/entries.h"
 #include "runner/testing/test_context.h"
 #include "runner/text/text_sink.h"
 

@@ -24,7 +24,8 @@ void RunTestBody(TestContext& test, const std::function<void(TestContext&)>& bod
   if (panic) ReportPanic(test, *panic);
 
   test.AddDuration(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(MonoClock::now() - test.start()).count());
+      std::chrono::duration_cast<std::chrono::nanoseconds>(MonoClock::now() - test.start())
+          .count());
   ReportTest(test);
   test.MarkDone();
   if (!test.is_root()) test.MarkRanUpwards();

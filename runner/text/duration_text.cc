@@ -8,18 +8,15 @@ namespace {
 // Appends the lowest `precision` decimal digits of `value` as a fraction
 // (".5" for 5 with precision 1), without trailing zeros; nothing when they are
 // all zero. Returns value with those digits removed.
-std::uint64_t TakeFraction(std::uint64_t value, int precision,
-                           std::string &reversed) {
+std::uint64_t TakeFraction(std::uint64_t value, int precision, std::string &reversed) {
   bool printing = false;
   for (int i = 0; i < precision; ++i) {
     const auto digit = static_cast<char>(value % 10);
     printing = printing || digit != 0;
-    if (printing)
-      reversed += static_cast<char>('0' + digit);
+    if (printing) reversed += static_cast<char>('0' + digit);
     value /= 10;
   }
-  if (printing)
-    reversed += '.';
+  if (printing) reversed += '.';
   return value;
 }
 
@@ -34,16 +31,14 @@ void AppendReversed(std::string &reversed, std::string_view text) {
   reversed.append(text.rbegin(), text.rend());
 }
 
-} // namespace
+}  // namespace
 
 std::string DurationText(std::int64_t nanoseconds) {
-  if (nanoseconds == 0)
-    return "0s";
+  if (nanoseconds == 0) return "0s";
   const bool negative = nanoseconds < 0;
   // Unsigned negation keeps the most negative value exact.
   std::uint64_t magnitude = static_cast<std::uint64_t>(nanoseconds);
-  if (negative)
-    magnitude = 0 - magnitude;
+  if (negative) magnitude = 0 - magnitude;
 
   // Built back to front, then reversed once.
   std::string reversed;
@@ -75,9 +70,8 @@ std::string DurationText(std::int64_t nanoseconds) {
       }
     }
   }
-  if (negative)
-    reversed += '-';
+  if (negative) reversed += '-';
   return std::string(reversed.rbegin(), reversed.rend());
 }
 
-} // namespace runner
+}  // namespace runner

@@ -12,4 +12,4 @@ namespace runner {
 // seconds with their fraction. Zero is "0s"; a negative value begins with "-".
 std::string DurationText(std::int64_t nanoseconds);
 
-} // namespace runner
+}  // namespace runner

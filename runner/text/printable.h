@@ -9,4 +9,4 @@ namespace runner {
 // printable.
 bool IsPrintable(char32_t rune);
 
-} // namespace runner
+}  // namespace runner

@@ -18,4 +18,4 @@ std::string Quote(std::string_view text);
 // \uHHHH or \UHHHHHHHH (lower-case hexadecimal).
 std::string EscapeRune(char32_t rune);
 
-} // namespace runner
+}  // namespace runner

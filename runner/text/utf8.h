@@ -13,7 +13,7 @@ inline constexpr char32_t kReplacementRune = 0xFFFD;
 
 struct DecodedRune {
   char32_t rune;
-  std::size_t width; // bytes consumed, 1 to 4
+  std::size_t width;  // bytes consumed, 1 to 4
 };
 
 // Decodes the character at the start of `text`. REQUIRES: !text.empty().
@@ -23,4 +23,4 @@ DecodedRune DecodeRune(std::string_view text);
 // Appends the UTF-8 form of `rune`; invalid values append U+FFFD.
 void AppendRune(std::string &out, char32_t rune);
 
-} // namespace runner
+}  // namespace runner

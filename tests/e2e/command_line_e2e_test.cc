@@ -14,7 +14,9 @@ namespace {
 using testsupport::ProcessResult;
 using testsupport::RunProcess;
 
-ProcessResult RunLab(const std::vector<std::string>& args) { return RunProcess(KORVID_LAB_PATH, args); }
+ProcessResult RunLab(const std::vector<std::string>& args) {
+  return RunProcess(KORVID_LAB_PATH, args);
+}
 
 // The usage listing as "-h" prints it; every parse failure repeats it.
 const std::string& UsageListing() {
@@ -59,67 +61,129 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"three_dashes", {"---test.v"}, 2, "bad flag syntax: ---test.v", true},
         FailureCase{"dash_equals", {"-=x"}, 2, "bad flag syntax: -=x", true},
         FailureCase{"undefined", {"-x"}, 2, "flag provided but not defined: -x", true},
-        FailureCase{"short_v_is_not_an_option", {"-v"}, 2, "flag provided but not defined: -v", true},
-        FailureCase{"short_run_is_not_an_option", {"-run=Map"}, 2,
-                    "flag provided but not defined: -run", true},
-        FailureCase{"missing_value", {"-test.v", "-test.count"}, 2,
-                    "flag needs an argument: -test.count", true},
-        FailureCase{"verbosity_one", {"-test.v=1"}, 2,
-                    "invalid boolean value \"1\" for -test.v: invalid flag -test.v=1", true},
-        FailureCase{"bad_flag", {"-test.short=maybe"}, 2,
-                    "invalid boolean value \"maybe\" for -test.short: parse error", true},
-        FailureCase{"count_word", {"-test.count=abc"}, 2,
-                    "invalid value \"abc\" for flag -test.count: parse error", true},
-        FailureCase{"count_negative", {"-test.count=-1"}, 2,
-                    "invalid value \"-1\" for flag -test.count: parse error", true},
-        FailureCase{"count_too_large", {"-test.count=18446744073709551616"}, 2,
-                    "invalid value \"18446744073709551616\" for flag -test.count: value out of range",
+        FailureCase{
+            "short_v_is_not_an_option", {"-v"}, 2, "flag provided but not defined: -v", true},
+        FailureCase{"short_run_is_not_an_option",
+                    {"-run=Map"},
+                    2,
+                    "flag provided but not defined: -run",
                     true},
-        FailureCase{"octal_with_eight", {"-test.parallel=08"}, 2,
-                    "invalid value \"08\" for flag -test.parallel: parse error", true},
-        FailureCase{"benchtime_zero", {"-test.benchtime=0s"}, 2,
-                    "invalid value \"0s\" for flag -test.benchtime: invalid duration", true},
-        FailureCase{"benchtime_bare_number", {"-test.benchtime=5"}, 2,
-                    "invalid value \"5\" for flag -test.benchtime: invalid duration", true},
-        FailureCase{"benchtime_zero_count", {"-test.benchtime=0x"}, 2,
-                    "invalid value \"0x\" for flag -test.benchtime: invalid count", true},
-        FailureCase{"benchtime_negative_count", {"-test.benchtime=-3x"}, 2,
-                    "invalid value \"-3x\" for flag -test.benchtime: invalid count", true},
-        FailureCase{"parallel_zero", {"-test.parallel=0"}, 2,
-                    "testing: -parallel can only be given a positive integer", true},
-        FailureCase{"parallel_zero_beats_listing", {"-test.list=.", "-test.parallel=0"}, 2,
-                    "testing: -parallel can only be given a positive integer", true},
-        FailureCase{"fuzz_without_cache", {"-test.fuzz=X"}, 2,
-                    "testing: -test.fuzzcachedir must be set if -test.fuzz is set", true},
-        FailureCase{"bad_list_pattern", {"-test.list=("}, 1,
+        FailureCase{"missing_value",
+                    {"-test.v", "-test.count"},
+                    2,
+                    "flag needs an argument: -test.count",
+                    true},
+        FailureCase{"verbosity_one",
+                    {"-test.v=1"},
+                    2,
+                    "invalid boolean value \"1\" for -test.v: invalid flag -test.v=1",
+                    true},
+        FailureCase{"bad_flag",
+                    {"-test.short=maybe"},
+                    2,
+                    "invalid boolean value \"maybe\" for -test.short: parse error",
+                    true},
+        FailureCase{"count_word",
+                    {"-test.count=abc"},
+                    2,
+                    "invalid value \"abc\" for flag -test.count: parse error",
+                    true},
+        FailureCase{"count_negative",
+                    {"-test.count=-1"},
+                    2,
+                    "invalid value \"-1\" for flag -test.count: parse error",
+                    true},
+        FailureCase{
+            "count_too_large",
+            {"-test.count=18446744073709551616"},
+            2,
+            "invalid value \"18446744073709551616\" for flag -test.count: value out of range",
+            true},
+        FailureCase{"octal_with_eight",
+                    {"-test.parallel=08"},
+                    2,
+                    "invalid value \"08\" for flag -test.parallel: parse error",
+                    true},
+        FailureCase{"benchtime_zero",
+                    {"-test.benchtime=0s"},
+                    2,
+                    "invalid value \"0s\" for flag -test.benchtime: invalid duration",
+                    true},
+        FailureCase{"benchtime_bare_number",
+                    {"-test.benchtime=5"},
+                    2,
+                    "invalid value \"5\" for flag -test.benchtime: invalid duration",
+                    true},
+        FailureCase{"benchtime_zero_count",
+                    {"-test.benchtime=0x"},
+                    2,
+                    "invalid value \"0x\" for flag -test.benchtime: invalid count",
+                    true},
+        FailureCase{"benchtime_negative_count",
+                    {"-test.benchtime=-3x"},
+                    2,
+                    "invalid value \"-3x\" for flag -test.benchtime: invalid count",
+                    true},
+        FailureCase{"parallel_zero",
+                    {"-test.parallel=0"},
+                    2,
+                    "testing: -parallel can only be given a positive integer",
+                    true},
+        FailureCase{"parallel_zero_beats_listing",
+                    {"-test.list=.", "-test.parallel=0"},
+                    2,
+                    "testing: -parallel can only be given a positive integer",
+                    true},
+        FailureCase{"fuzz_without_cache",
+                    {"-test.fuzz=X"},
+                    2,
+                    "testing: -test.fuzzcachedir must be set if -test.fuzz is set",
+                    true},
+        FailureCase{"bad_list_pattern",
+                    {"-test.list=("},
+                    1,
                     "testing: invalid regexp in -test.list (\"(\"): error parsing regexp: missing "
                     "closing ): `(`",
                     false},
-        FailureCase{"shuffle_capitalised", {"-test.shuffle=On"}, 2,
-                    "testing: -shuffle should be \"off\", \"on\", or a valid integer: parsing \"On\": "
-                    "invalid syntax",
-                    false},
-        FailureCase{"shuffle_empty", {"-test.shuffle="}, 2,
-                    "testing: -shuffle should be \"off\", \"on\", or a valid integer: parsing \"\": "
-                    "invalid syntax",
-                    false},
-        FailureCase{"cpu_zero", {"-test.cpu=0"}, 1, "testing: invalid value \"0\" for -test.cpu",
-                    false},
-        FailureCase{"cpu_word", {"-test.cpu=2,x"}, 1, "testing: invalid value \"x\" for -test.cpu",
-                    false},
-        FailureCase{"coverprofile", {"-test.coverprofile=c.out"}, 2,
+        FailureCase{
+            "shuffle_capitalised",
+            {"-test.shuffle=On"},
+            2,
+            "testing: -shuffle should be \"off\", \"on\", or a valid integer: parsing \"On\": "
+            "invalid syntax",
+            false},
+        FailureCase{
+            "shuffle_empty",
+            {"-test.shuffle="},
+            2,
+            "testing: -shuffle should be \"off\", \"on\", or a valid integer: parsing \"\": "
+            "invalid syntax",
+            false},
+        FailureCase{
+            "cpu_zero", {"-test.cpu=0"}, 1, "testing: invalid value \"0\" for -test.cpu", false},
+        FailureCase{
+            "cpu_word", {"-test.cpu=2,x"}, 1, "testing: invalid value \"x\" for -test.cpu", false},
+        FailureCase{"coverprofile",
+                    {"-test.coverprofile=c.out"},
+                    2,
                     "testing: cannot use -test.coverprofile because test binary was not built with "
                     "coverage enabled",
                     false},
-        FailureCase{"gocoverdir", {"-test.gocoverdir=d"}, 2,
+        FailureCase{"gocoverdir",
+                    {"-test.gocoverdir=d"},
+                    2,
                     "testing: cannot use -test.gocoverdir because test binary was not built with "
                     "coverage enabled",
                     false},
-        FailureCase{"bad_run_element", {"-test.run=("}, 1,
+        FailureCase{"bad_run_element",
+                    {"-test.run=("},
+                    1,
                     "testing: invalid regexp for element 0 of -test.run (\"(\"): error parsing "
                     "regexp: missing closing ): `(`",
                     false},
-        FailureCase{"bad_run_alternation", {"-test.run=a|("}, 1,
+        FailureCase{"bad_run_alternation",
+                    {"-test.run=a|("},
+                    1,
                     "testing: invalid regexp for alternation 1 of element 0 of -test.run (\"(\"): "
                     "error parsing regexp: missing closing ): `(`",
                     false}),
@@ -165,9 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
     Lab, Listing,
     ::testing::Values(
         ListCase{"everything", {"-test.list=."}, kAllNames},
-        ListCase{"inserts", {"-test.list=Insert"}, "BenchmarkInsertNoPresize\nBenchmarkInsertPresize\n"},
+        ListCase{
+            "inserts", {"-test.list=Insert"}, "BenchmarkInsertNoPresize\nBenchmarkInsertPresize\n"},
         ListCase{"tests", {"-test.list=Test"}, "TestIterationOrder\nTestMapRetention\n"},
-        ListCase{"skip_is_ignored", {"-test.list=Order", "-test.skip=Order"}, "TestIterationOrder\n"},
+        ListCase{
+            "skip_is_ignored", {"-test.list=Order", "-test.skip=Order"}, "TestIterationOrder\n"},
         ListCase{"no_shuffle", {"-test.list=.", "-test.shuffle=on"}, kAllNames},
         ListCase{"space_is_not_rewritten", {"-test.list=Map Retention"}, ""}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
@@ -233,11 +299,13 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"retention", {"-test.run=Retention"}, {{"TestMapRetention"}, {}}, ""},
         SelectionCase{"map", {"-test.run=Map"}, {{"TestMapRetention"}, {}}, ""},
         SelectionCase{"alternatives", {"-test.run=Iteration|Retention"}, {kBothTests, {}}, ""},
-        SelectionCase{"grouped_alternatives", {"-test.run=(Iteration|Retention)"}, {kBothTests, {}}, ""},
+        SelectionCase{
+            "grouped_alternatives", {"-test.run=(Iteration|Retention)"}, {kBothTests, {}}, ""},
         SelectionCase{"case_sensitive", {"-test.run=retention"}, {}, kNoTests},
         SelectionCase{"anchored", {"-test.run=^TestMap$"}, {}, kNoTests},
         SelectionCase{"space_becomes_underscore", {"-test.run=Map Retention"}, {}, kNoTests},
-        SelectionCase{"partial_runs_in_full", {"-test.run=Order/x"}, {{"TestIterationOrder"}, {}}, ""},
+        SelectionCase{
+            "partial_runs_in_full", {"-test.run=Order/x"}, {{"TestIterationOrder"}, {}}, ""},
         SelectionCase{"empty_first_level", {"-test.run=/x"}, {kBothTests, {}}, ""},
         SelectionCase{"skip", {"-test.skip=Order"}, {{"TestMapRetention"}, {}}, ""},
         SelectionCase{"partial_skip_skips_nothing", {"-test.skip=Order/x"}, {kBothTests, {}}, ""},
@@ -279,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"-test.skip=Insert", "-test.bench=."},
                       {kBothTests, {"BenchmarkClear", "BenchmarkDeleteLoop", "BenchmarkLookup"}},
                       ""},
-        SelectionCase{"partial_benchmark_gets_no_runs", {"-test.bench=Clear/x"}, {kBothTests, {}}, ""},
+        SelectionCase{
+            "partial_benchmark_gets_no_runs", {"-test.bench=Clear/x"}, {kBothTests, {}}, ""},
         SelectionCase{"count_zero", {"-test.count=0"}, {}, kNoTests}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
@@ -308,15 +377,14 @@ TEST_P(Stops, ParsingEndsWhereItMust) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lab, Stops,
-    ::testing::Values(StopCase{"two_dashes", {"--test.v"}, true, false},
-                      StopCase{"double_dash_ends_options", {"-test.v", "--", "-test.bad"}, true, false},
-                      StopCase{"framed", {"-test.v=test2json"}, true, true},
-                      StopCase{"test2json_as_next_word_ends_options", {"-test.v", "test2json"}, true,
-                               false},
-                      StopCase{"flag_then_word_ends_options", {"-test.short", "false", "-test.v"}, false,
-                               false},
-                      StopCase{"plain_word_first", {"foo", "-test.v"}, false, false},
-                      StopCase{"lone_dash", {"-", "-test.v"}, false, false}),
+    ::testing::Values(
+        StopCase{"two_dashes", {"--test.v"}, true, false},
+        StopCase{"double_dash_ends_options", {"-test.v", "--", "-test.bad"}, true, false},
+        StopCase{"framed", {"-test.v=test2json"}, true, true},
+        StopCase{"test2json_as_next_word_ends_options", {"-test.v", "test2json"}, true, false},
+        StopCase{"flag_then_word_ends_options", {"-test.short", "false", "-test.v"}, false, false},
+        StopCase{"plain_word_first", {"foo", "-test.v"}, false, false},
+        StopCase{"lone_dash", {"-", "-test.v"}, false, false}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 TEST(Stops, RunPatternTakesTheNextArgumentEvenIfItLooksLikeAnOption) {
@@ -350,8 +418,8 @@ TEST(AfterParsing, CpuListSkipsEmptyEntriesAndBlanks) {
   const ProcessResult r = RunLab({"-test.v", "-test.run=Order", "-test.cpu=1,,2", "-test.count=1"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(RanIn(r.out).tests, std::vector<std::string>(2, "TestIterationOrder"));
-  const ProcessResult blanks = RunLab({"-test.run=^$", "-test.bench=Lookup", "-test.benchtime=1x",
-                                       "-test.cpu= 4 "});
+  const ProcessResult blanks =
+      RunLab({"-test.run=^$", "-test.bench=Lookup", "-test.benchtime=1x", "-test.cpu= 4 "});
   EXPECT_EQ(blanks.status, 0);
   EXPECT_NE(blanks.out.find("\nBenchmarkLookup-4   \t       1\t"), std::string::npos) << blanks.out;
 }

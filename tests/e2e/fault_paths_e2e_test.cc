@@ -4,11 +4,10 @@
 // command line is huge or not valid UTF-8. Every case ends with a defined
 // status and message; none hangs, crashes unreported or passes a failure.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -41,8 +40,8 @@ struct Child {
 
 // Starts program with stdout as asked (kPipe: the write end `pipe_write`)
 // and stderr on a new pipe. Pipes are made close-on-exec, so the child
-// holds no read end that would keep its own writes from failing. SIGPIPE is reset to its default action in the
-// child, as a shell pipeline would leave it.
+// holds no read end that would keep its own writes from failing. SIGPIPE is reset to its default
+// action in the child, as a shell pipeline would leave it.
 Child Start(const std::string& program, const std::vector<std::string>& args, Stdout out,
             int pipe_write = -1) {
   int err_pipe[2];
@@ -74,7 +73,8 @@ Child Start(const std::string& program, const std::vector<std::string>& args, St
 
   std::vector<char*> argv = testsupport::SpawnArgv(program, args);
   Child child;
-  const int rc = posix_spawn(&child.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  const int rc =
+      posix_spawn(&child.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(err_pipe[1]);
@@ -120,8 +120,7 @@ struct UnwritableCase {
   bool stack_follows = false;
 };
 
-class UnwritableStdout
-    : public ::testing::TestWithParam<std::tuple<Stdout, UnwritableCase>> {};
+class UnwritableStdout : public ::testing::TestWithParam<std::tuple<Stdout, UnwritableCase>> {};
 
 TEST_P(UnwritableStdout, WritesAreDroppedAndStatusIsKept) {
   const auto& [out, c] = GetParam();
@@ -141,16 +140,27 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(Stdout::kClosed, Stdout::kFullDevice),
         ::testing::Values(
             UnwritableCase{"lab_verbose_pass", KORVID_LAB_PATH, {"-test.v"}, 0, ""},
-            UnwritableCase{"lab_bench", KORVID_LAB_PATH,
-                           {"-test.run=Order", "-test.bench=Lookup", "-test.benchtime=10x"}, 0, ""},
+            UnwritableCase{"lab_bench",
+                           KORVID_LAB_PATH,
+                           {"-test.run=Order", "-test.bench=Lookup", "-test.benchtime=10x"},
+                           0,
+                           ""},
             UnwritableCase{"failing_test", TEST_FIXTURE_PATH, {"-test.run=TestFail"}, 1, ""},
-            UnwritableCase{"failing_benchmark", BENCH_FIXTURE_PATH,
-                           {"-test.bench=AbortWhenMeasured", "-test.benchtime=2x"}, 1, ""},
+            UnwritableCase{"failing_benchmark",
+                           BENCH_FIXTURE_PATH,
+                           {"-test.bench=AbortWhenMeasured", "-test.benchtime=2x"},
+                           1,
+                           ""},
             UnwritableCase{"listing", KORVID_LAB_PATH, {"-test.list=."}, 0, ""},
-            UnwritableCase{"framed_error_to_stdout", KORVID_LAB_PATH,
-                           {"-test.v=test2json", "-test.cpu=0"}, 1, ""},
-            UnwritableCase{"panic_report_still_on_stderr", TEST_FIXTURE_PATH,
-                           {"-test.run=TestPanic"}, 2,
+            UnwritableCase{"framed_error_to_stdout",
+                           KORVID_LAB_PATH,
+                           {"-test.v=test2json", "-test.cpu=0"},
+                           1,
+                           ""},
+            UnwritableCase{"panic_report_still_on_stderr",
+                           TEST_FIXTURE_PATH,
+                           {"-test.run=TestPanic"},
+                           2,
                            "panic: index out of range [5] with length 3 [recovered, repanicked]\n"
                            "\n",
                            true})),
@@ -193,8 +203,9 @@ TEST(Alarm, DuringTestKeepsEarlierLinesAndNamesTheTest) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(MaskDurations(r.out),
             "=== RUN   TestPass\n--- PASS: TestPass (D)\n=== RUN   TestSlow\n");
-  EXPECT_TRUE(StartsWith(r.err, "panic: test timed out after 1s\n\trunning tests:\n"
-                                "\t\tTestSlow (1s)\n\n"))
+  EXPECT_TRUE(StartsWith(r.err,
+                         "panic: test timed out after 1s\n\trunning tests:\n"
+                         "\t\tTestSlow (1s)\n\n"))
       << r.err;
 }
 
@@ -209,12 +220,11 @@ TEST(Alarm, BetweenTestsEndsRightAfterTheDuration) {
   ASSERT_EQ(fcntl(out_pipe[1], F_SETPIPE_SZ, page), page);
   const std::string first_test_lines = "=== RUN   TestPass\n--- PASS: TestPass (0.00s)\n";
   const std::string filler(static_cast<std::size_t>(page) - first_test_lines.size(), '.');
-  ASSERT_EQ(write(out_pipe[1], filler.data(), filler.size()),
-            static_cast<ssize_t>(filler.size()));
+  ASSERT_EQ(write(out_pipe[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
 
-  const Child child = Start(TEST_FIXTURE_PATH,
-                            {"-test.v", "-test.timeout=1s", "-test.run=TestPass|TestLog"},
-                            Stdout::kPipe, out_pipe[1]);
+  const Child child =
+      Start(TEST_FIXTURE_PATH, {"-test.v", "-test.timeout=1s", "-test.run=TestPass|TestLog"},
+            Stdout::kPipe, out_pipe[1]);
   close(out_pipe[1]);
   const ProcessResult r = Finish(child);  // only stderr is read until the end
   const std::string out = ReadAll(out_pipe[0]);
@@ -268,26 +278,43 @@ TEST_P(ExitGuard, ExitZeroIsCaughtOnlyWhileTheRunIsUnderWay) {
 
 INSTANTIATE_TEST_SUITE_P(
     PanicOnExit0, ExitGuard,
-    ::testing::Values(
-        ExitCase{"exit_in_test", TEST_FIXTURE_PATH,
-                 {"-test.paniconexit0", "-test.run=TestPass|TestExitZero"}, 2, true},
-        ExitCase{"exit_in_benchmark", FAULT_FIXTURE_PATH,
-                 {"-test.paniconexit0", "-test.bench=ExitZero", "-test.benchtime=2x"}, 2, true},
-        ExitCase{"passing_run_ends_normally", TEST_FIXTURE_PATH,
-                 {"-test.paniconexit0", "-test.run=TestPass"}, 0, false},
-        ExitCase{"failing_run_keeps_status_one", TEST_FIXTURE_PATH,
-                 {"-test.paniconexit0", "-test.run=TestFail"}, 1, false},
-        ExitCase{"listing_ends_normally", TEST_FIXTURE_PATH,
-                 {"-test.paniconexit0", "-test.list=."}, 0, false},
-        ExitCase{"fuzz_worker_ends_normally", TEST_FIXTURE_PATH,
-                 {"-test.paniconexit0", "-test.fuzzworker"}, 0, false}),
+    ::testing::Values(ExitCase{"exit_in_test",
+                               TEST_FIXTURE_PATH,
+                               {"-test.paniconexit0", "-test.run=TestPass|TestExitZero"},
+                               2,
+                               true},
+                      ExitCase{"exit_in_benchmark",
+                               FAULT_FIXTURE_PATH,
+                               {"-test.paniconexit0", "-test.bench=ExitZero", "-test.benchtime=2x"},
+                               2,
+                               true},
+                      ExitCase{"passing_run_ends_normally",
+                               TEST_FIXTURE_PATH,
+                               {"-test.paniconexit0", "-test.run=TestPass"},
+                               0,
+                               false},
+                      ExitCase{"failing_run_keeps_status_one",
+                               TEST_FIXTURE_PATH,
+                               {"-test.paniconexit0", "-test.run=TestFail"},
+                               1,
+                               false},
+                      ExitCase{"listing_ends_normally",
+                               TEST_FIXTURE_PATH,
+                               {"-test.paniconexit0", "-test.list=."},
+                               0,
+                               false},
+                      ExitCase{"fuzz_worker_ends_normally",
+                               TEST_FIXTURE_PATH,
+                               {"-test.paniconexit0", "-test.fuzzworker"},
+                               0,
+                               false}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // Every way a benchmark fails, in one run: each gets its failure block, the
 // phase goes on to the end, and the run fails.
 TEST(BenchmarkFailures, EveryFailureIsReportedAndTheRunFails) {
-  const ProcessResult r = RunProcess(
-      BENCH_FIXTURE_PATH, {"-test.bench=.", "-test.skip=Panics", "-test.benchtime=3x", "-test.cpu=1"});
+  const ProcessResult r = RunProcess(BENCH_FIXTURE_PATH, {"-test.bench=.", "-test.skip=Panics",
+                                                          "-test.benchtime=3x", "-test.cpu=1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.term_signal, 0);
   for (const char* name : {"BenchmarkAbortInPreliminary", "BenchmarkAbortWhenMeasured",
@@ -296,7 +323,8 @@ TEST(BenchmarkFailures, EveryFailureIsReportedAndTheRunFails) {
         << name << "\n"
         << r.out;
   }
-  EXPECT_NE(r.out.find("\nBenchmarkChangesProcessorLimit  \t       3\t"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nBenchmarkChangesProcessorLimit  \t       3\t"), std::string::npos)
+      << r.out;
   EXPECT_TRUE(r.out.size() >= 5 && r.out.compare(r.out.size() - 5, 5, "FAIL\n") == 0) << r.out;
   EXPECT_EQ(r.out.find("PASS"), std::string::npos) << r.out;
 }
@@ -371,14 +399,18 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"listing_prints_raw_names",
                  {"-test.list=Invalid"},
                  0,
-                 "TestInvalid\xff" "Utf8Name\nBenchmarkInvalid\xc3" "Utf8Name\n",
+                 "TestInvalid\xff"
+                 "Utf8Name\nBenchmarkInvalid\xc3"
+                 "Utf8Name\n",
                  ""},
         Utf8Case{"verbose_run_of_raw_name",
                  {"-test.v", "-test.run=Invalid"},
                  0,
-                 "=== RUN   TestInvalid\xff" "Utf8Name\n"
+                 "=== RUN   TestInvalid\xff"
+                 "Utf8Name\n"
                  "    fault_fixture.cc:28: name bytes \xff\xfe kept\n"
-                 "--- PASS: TestInvalid\xff" "Utf8Name (D)\nPASS\n",
+                 "--- PASS: TestInvalid\xff"
+                 "Utf8Name (D)\nPASS\n",
                  ""},
         // An invalid byte in a pattern reads as U+FFFD, which no name holds.
         Utf8Case{"invalid_byte_in_pattern_selects_nothing",
@@ -405,8 +437,9 @@ TEST(InvalidUtf8Value, RejectedValueIsQuotedWithEscapes) {
   const ProcessResult r = RunProcess(FAULT_FIXTURE_PATH, {"-test.count=\xfe"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(StartsWith(r.err, "invalid value \"\\xfe\" for flag -test.count: parse error\n"
-                                "Usage of "))
+  EXPECT_TRUE(StartsWith(r.err,
+                         "invalid value \"\\xfe\" for flag -test.count: parse error\n"
+                         "Usage of "))
       << r.err.substr(0, 200);
 }
 
@@ -420,7 +453,9 @@ TEST(InvalidUtf8Value, BenchmarkNameColumnCountsBytes) {
   EXPECT_EQ(r.err, "");
   const std::string masked = testsupport::MaskNumbers(r.out);
   EXPECT_NE(masked.find("\nBenchmarkPasses           \t       N\t"), std::string::npos) << r.out;
-  EXPECT_NE(masked.find("\nBenchmarkInvalid\xc3" "UtfNName \t       N\t"), std::string::npos)
+  EXPECT_NE(masked.find("\nBenchmarkInvalid\xc3"
+                        "UtfNName \t       N\t"),
+            std::string::npos)
       << r.out;
   EXPECT_TRUE(r.out.size() >= 5 && r.out.compare(r.out.size() - 5, 5, "PASS\n") == 0) << r.out;
 }

@@ -10,9 +10,9 @@
 
 namespace {
 
+using ::testing::MatchesRegex;
 using testsupport::ProcessResult;
 using testsupport::RunProcess;
-using ::testing::MatchesRegex;
 
 TEST(Lab, DefaultRunPrintsOnlyPass) {
   const ProcessResult r = RunProcess(KORVID_LAB_PATH, {});

@@ -53,86 +53,96 @@ TEST_P(RunSequence, PrintsExactReportAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, RunSequence,
-    ::testing::Values(
-        Case{"quiet_pass", {"-test.run=TestPass|TestLog"}, 0, "PASS\n", ""},
-        Case{"verbose_pass_with_log",
-             {"-test.v", "-test.run=TestPass|TestLog"},
-             0,
-             "=== RUN   TestPass\n--- PASS: TestPass (D)\n=== RUN   TestLog\n" + kLogLines +
-                 "--- PASS: TestLog (D)\nPASS\n",
-             ""},
-        Case{"framed_pass",
-             {"-test.v=test2json", "-test.run=TestLog"},
-             0,
-             M + "=== RUN   TestLog\n" + kLogLines + M + "--- PASS: TestLog (D)\n" + M +
-                 "=== NAME  \n" + M + "PASS\n",
-             ""},
-        Case{"quiet_fail",
-             {"-test.run=TestFail|TestPass"},
-             1,
-             "--- FAIL: TestFail (D)\n"
-             "    test_fixture.cc:26: before the failure\n"
-             "    test_fixture.cc:27: failed with 7\n"
-             "FAIL\n",
-             ""},
-        Case{"verbose_fail",
-             {"-test.v=true", "-test.run=TestFail"},
-             1,
-             "=== RUN   TestFail\n"
-             "    test_fixture.cc:26: before the failure\n"
-             "    test_fixture.cc:27: failed with 7\n"
-             "--- FAIL: TestFail (D)\nFAIL\n",
-             ""},
-        Case{"failfast_stops_later_tests",
-             {"-test.v", "-test.failfast", "-test.run=TestFail|TestPanic"},
-             1,
-             "=== RUN   TestFail\n"
-             "    test_fixture.cc:26: before the failure\n"
-             "    test_fixture.cc:27: failed with 7\n"
-             "--- FAIL: TestFail (D)\nFAIL\n",
-             ""},
-        Case{"count_repeats_passes_in_order",
-             {"-test.v", "-test.count=2", "-test.run=TestPass"},
-             0,
-             "=== RUN   TestPass\n--- PASS: TestPass (D)\n=== RUN   TestPass\n--- PASS: TestPass (D)\n"
-             "PASS\n",
-             ""},
-        Case{"cpu_list_repeats_passes",
-             {"-test.v", "-test.cpu=1,2", "-test.run=TestPass"},
-             0,
-             "=== RUN   TestPass\n--- PASS: TestPass (D)\n=== RUN   TestPass\n--- PASS: TestPass (D)\n"
-             "PASS\n",
-             ""},
-        Case{"nothing_selected_warns",
-             {"-test.run=NoSuchTest", "-test.count=3"},
-             0,
-             "PASS\n",
-             "testing: warning: no tests to run\n"},
-        Case{"count_zero_warns", {"-test.count=0"}, 0, "PASS\n",
-             "testing: warning: no tests to run\n"},
-        Case{"bench_pattern_silences_warning", {"-test.run=NoSuchTest", "-test.bench=X"}, 0,
-             "PASS\n", ""}),
-    [](const ::testing::TestParamInfo<Case>& param_info) { return std::string(param_info.param.label); });
+    ::testing::Values(Case{"quiet_pass", {"-test.run=TestPass|TestLog"}, 0, "PASS\n", ""},
+                      Case{"verbose_pass_with_log",
+                           {"-test.v", "-test.run=TestPass|TestLog"},
+                           0,
+                           "=== RUN   TestPass\n--- PASS: TestPass (D)\n=== RUN   TestLog\n" +
+                               kLogLines + "--- PASS: TestLog (D)\nPASS\n",
+                           ""},
+                      Case{"framed_pass",
+                           {"-test.v=test2json", "-test.run=TestLog"},
+                           0,
+                           M + "=== RUN   TestLog\n" + kLogLines + M + "--- PASS: TestLog (D)\n" +
+                               M + "=== NAME  \n" + M + "PASS\n",
+                           ""},
+                      Case{"quiet_fail",
+                           {"-test.run=TestFail|TestPass"},
+                           1,
+                           "--- FAIL: TestFail (D)\n"
+                           "    test_fixture.cc:26: before the failure\n"
+                           "    test_fixture.cc:27: failed with 7\n"
+                           "FAIL\n",
+                           ""},
+                      Case{"verbose_fail",
+                           {"-test.v=true", "-test.run=TestFail"},
+                           1,
+                           "=== RUN   TestFail\n"
+                           "    test_fixture.cc:26: before the failure\n"
+                           "    test_fixture.cc:27: failed with 7\n"
+                           "--- FAIL: TestFail (D)\nFAIL\n",
+                           ""},
+                      Case{"failfast_stops_later_tests",
+                           {"-test.v", "-test.failfast", "-test.run=TestFail|TestPanic"},
+                           1,
+                           "=== RUN   TestFail\n"
+                           "    test_fixture.cc:26: before the failure\n"
+                           "    test_fixture.cc:27: failed with 7\n"
+                           "--- FAIL: TestFail (D)\nFAIL\n",
+                           ""},
+                      Case{"count_repeats_passes_in_order",
+                           {"-test.v", "-test.count=2", "-test.run=TestPass"},
+                           0,
+                           "=== RUN   TestPass\n--- PASS: TestPass (D)\n=== RUN   TestPass\n--- "
+                           "PASS: TestPass (D)\n"
+                           "PASS\n",
+                           ""},
+                      Case{"cpu_list_repeats_passes",
+                           {"-test.v", "-test.cpu=1,2", "-test.run=TestPass"},
+                           0,
+                           "=== RUN   TestPass\n--- PASS: TestPass (D)\n=== RUN   TestPass\n--- "
+                           "PASS: TestPass (D)\n"
+                           "PASS\n",
+                           ""},
+                      Case{"nothing_selected_warns",
+                           {"-test.run=NoSuchTest", "-test.count=3"},
+                           0,
+                           "PASS\n",
+                           "testing: warning: no tests to run\n"},
+                      Case{"count_zero_warns",
+                           {"-test.count=0"},
+                           0,
+                           "PASS\n",
+                           "testing: warning: no tests to run\n"},
+                      Case{"bench_pattern_silences_warning",
+                           {"-test.run=NoSuchTest", "-test.bench=X"},
+                           0,
+                           "PASS\n",
+                           ""}),
+    [](const ::testing::TestParamInfo<Case>& param_info) {
+      return std::string(param_info.param.label);
+    });
 
 TEST(RunSequenceCrash, PanicPrintsStatusLineThenCrashReport) {
   const ProcessResult r = RunFixture({"-test.run=TestPanic|TestPass"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(MaskDurations(r.out),
             "--- FAIL: TestPanic (D)\n    test_fixture.cc:32: about to panic\n");
-  EXPECT_EQ(r.err.rfind("panic: index out of range [5] with length 3 [recovered, repanicked]\n\n", 0),
-            0u)
+  EXPECT_EQ(
+      r.err.rfind("panic: index out of range [5] with length 3 [recovered, repanicked]\n\n", 0), 0u)
       << r.err;
 }
 
 TEST(RunSequenceCrash, VerbosePanicStopsLaterTests) {
   const ProcessResult r = RunFixture({"-test.v", "-test.run=TestPanic|TestFail"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(MaskDurations(r.out),
-            "=== RUN   TestFail\n"
-            "    test_fixture.cc:26: before the failure\n"
-            "    test_fixture.cc:27: failed with 7\n"
-            "--- FAIL: TestFail (D)\n"
-            "=== RUN   TestPanic\n    test_fixture.cc:32: about to panic\n--- FAIL: TestPanic (D)\n");
+  EXPECT_EQ(
+      MaskDurations(r.out),
+      "=== RUN   TestFail\n"
+      "    test_fixture.cc:26: before the failure\n"
+      "    test_fixture.cc:27: failed with 7\n"
+      "--- FAIL: TestFail (D)\n"
+      "=== RUN   TestPanic\n    test_fixture.cc:32: about to panic\n--- FAIL: TestPanic (D)\n");
 }
 
 TEST(RunSequenceCrash, FatalSignalNamesSignalAndTest) {
@@ -148,8 +158,8 @@ TEST(RunSequenceCrash, TimeoutListsRunningTest) {
   const ProcessResult r = RunFixture({"-test.timeout=1s", "-test.run=TestSlow"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind("panic: test timed out after 1s\n\trunning tests:\n\t\tTestSlow (1s)\n\n", 0),
-            0u)
+  EXPECT_EQ(
+      r.err.rfind("panic: test timed out after 1s\n\trunning tests:\n\t\tTestSlow (1s)\n\n", 0), 0u)
       << r.err;
 }
 

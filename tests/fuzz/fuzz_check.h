@@ -11,14 +11,13 @@ namespace korvid_fuzz {
 
 [[noreturn]] inline void PropertyBroken(const char* condition, const char* file, int line,
                                         const std::string& detail) {
-  std::fprintf(stderr, "%s:%d: property broken: %s\n  %s\n", file, line, condition,
-               detail.c_str());
+  std::fprintf(stderr, "%s:%d: property broken: %s\n  %s\n", file, line, condition, detail.c_str());
   std::abort();
 }
 
 }  // namespace korvid_fuzz
 
-#define FUZZ_CHECK(condition, detail)                                                  \
-  do {                                                                                 \
+#define FUZZ_CHECK(condition, detail)                                                      \
+  do {                                                                                     \
     if (!(condition)) korvid_fuzz::PropertyBroken(#condition, __FILE__, __LINE__, detail); \
   } while (false)

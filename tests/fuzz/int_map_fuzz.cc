@@ -43,8 +43,8 @@ using Reference = std::unordered_map<std::int64_t, std::int64_t>;
 struct NoGrowth {
   bool holds = false;
   std::size_t bytes = 0;
-  std::int64_t up_to_size = 0;             // hint: any keys, up to this many
-  std::unordered_set<std::int64_t> keys;   // clear: only these keys come back
+  std::int64_t up_to_size = 0;            // hint: any keys, up to this many
+  std::unordered_set<std::int64_t> keys;  // clear: only these keys come back
   bool keys_only = false;
 };
 
@@ -71,8 +71,8 @@ void CheckAll(const Table& map, const Reference& reference, const std::string& w
 }
 
 template <class Table>
-void CheckStorage(const Table& map, const Reference& reference, NoGrowth& promise,
-                  std::int64_t key, const std::string& where) {
+void CheckStorage(const Table& map, const Reference& reference, NoGrowth& promise, std::int64_t key,
+                  const std::string& where) {
   if (!promise.holds) return;
   const bool within = promise.keys_only
                           ? promise.keys.count(key) != 0

@@ -11,9 +11,9 @@
 
 #include "runner/select/name_matcher.h"
 #include "runner/select/name_pattern.h"
-#include "runner/text/printable.h"
 #include "runner/select/regexp_compile.h"
 #include "runner/select/rewrite_name.h"
+#include "runner/text/printable.h"
 #include "runner/text/utf8.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_text.h"
@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   runner::Result<runner::NameMatcher> selection =
       runner::NameMatcher::Create(pattern, "-test.run", "");
   FUZZ_CHECK(selection.ok() == compiles, where);
-  runner::Result<runner::NameMatcher> as_skip = runner::NameMatcher::Create("", "-test.run", pattern);
+  runner::Result<runner::NameMatcher> as_skip =
+      runner::NameMatcher::Create("", "-test.run", pattern);
   FUZZ_CHECK(as_skip.ok() == compiles, where);
   if (!compiles) {
     const std::string& message = selection.error();
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const runner::NameMatcher::Match left = as_skip.value().FullName(name);
   FUZZ_CHECK(left.selected != (selected.selected && !selected.partial) || pattern.empty(), where);
 
-  runner::Result<runner::NameMatcher> both = runner::NameMatcher::Create(pattern, "-test.run", pattern);
+  runner::Result<runner::NameMatcher> both =
+      runner::NameMatcher::Create(pattern, "-test.run", pattern);
   FUZZ_CHECK(both.ok(), where);
   const runner::NameMatcher::Match skipped = both.value().FullName(name);
   if (selected.selected && !selected.partial && !pattern.empty()) {

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "runner/text/duration_text.h"
 #include "runner/cli/option_values.h"
+#include "runner/text/duration_text.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_text.h"
 
@@ -86,13 +86,14 @@ Expected ReadInteger(std::string_view text, bool prefixed, bool sign_allowed) {
 }
 
 void CheckSigned(std::string_view text, bool prefixed) {
-  const std::string where = std::string(prefixed ? "prefixed" : "decimal") + " signed " +
-                            Visible(text);
+  const std::string where =
+      std::string(prefixed ? "prefixed" : "decimal") + " signed " + Visible(text);
   const runner::SignedNumber parsed = runner::ParseSignedNumber(
       text, prefixed ? runner::NumberSyntax::kPrefixed : runner::NumberSyntax::kDecimal);
   Expected expected = ReadInteger(text, prefixed, true);
   if (expected.in_range) {
-    const std::uint64_t limit = expected.negative ? kSignedMagnitudeLimit : kSignedMagnitudeLimit - 1;
+    const std::uint64_t limit =
+        expected.negative ? kSignedMagnitudeLimit : kSignedMagnitudeLimit - 1;
     expected.in_range = expected.magnitude <= limit;
   }
   if (!expected.well_formed) {
@@ -100,17 +101,16 @@ void CheckSigned(std::string_view text, bool prefixed) {
   } else if (!expected.in_range) {
     FUZZ_CHECK(parsed.status == runner::NumberStatus::kRange, where);
   } else {
-    const std::int64_t value = expected.negative
-                                   ? static_cast<std::int64_t>(0 - expected.magnitude)
-                                   : static_cast<std::int64_t>(expected.magnitude);
+    const std::int64_t value = expected.negative ? static_cast<std::int64_t>(0 - expected.magnitude)
+                                                 : static_cast<std::int64_t>(expected.magnitude);
     FUZZ_CHECK(parsed.status == runner::NumberStatus::kOk && parsed.value == value,
                where + " got " + std::to_string(parsed.value));
   }
 }
 
 void CheckUnsigned(std::string_view text, bool prefixed) {
-  const std::string where = std::string(prefixed ? "prefixed" : "decimal") + " unsigned " +
-                            Visible(text);
+  const std::string where =
+      std::string(prefixed ? "prefixed" : "decimal") + " unsigned " + Visible(text);
   const runner::UnsignedNumber parsed = runner::ParseUnsignedNumber(
       text, prefixed ? runner::NumberSyntax::kPrefixed : runner::NumberSyntax::kDecimal);
   const Expected expected = ReadInteger(text, prefixed, false);
@@ -177,8 +177,8 @@ void CheckDurations(std::string_view text) {
     FUZZ_CHECK(value.duration_ns == 0 || value.count == 0, where);
     FUZZ_CHECK(zero_allowed || value.duration_ns + value.count > 0, where);
     if (!text.empty() && text.back() == 'x') {
-      const runner::SignedNumber count = runner::ParseSignedNumber(
-          text.substr(0, text.size() - 1), runner::NumberSyntax::kDecimal);
+      const runner::SignedNumber count = runner::ParseSignedNumber(text.substr(0, text.size() - 1),
+                                                                   runner::NumberSyntax::kDecimal);
       FUZZ_CHECK(count.status == runner::NumberStatus::kOk && count.value == value.count, where);
     } else {
       FUZZ_CHECK(duration.ok() && duration.value() == value.duration_ns, where);

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/core/entries.h"
 #include "runner/cli/parse_options.h"
 #include "runner/cli/post_parse_checks.h"
-#include "runner/text/text_sink.h"
 #include "runner/cli/usage.h"
+#include "runner/core/entries.h"
+#include "runner/text/text_sink.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_text.h"
 
@@ -83,10 +83,11 @@ std::vector<std::string> Names(const std::vector<Entry>& table) {
 void CheckPostParse(const runner::RunOptions& options, int limit, const std::string& where) {
   std::vector<runner::TestEntry> tests = {{"TestIterationOrder", nullptr},
                                           {"TestMapRetention", nullptr}};
-  std::vector<runner::BenchEntry> benchmarks = {
-      {"BenchmarkClear", nullptr},          {"BenchmarkDeleteLoop", nullptr},
-      {"BenchmarkInsertNoPresize", nullptr}, {"BenchmarkInsertPresize", nullptr},
-      {"BenchmarkLookup", nullptr}};
+  std::vector<runner::BenchEntry> benchmarks = {{"BenchmarkClear", nullptr},
+                                                {"BenchmarkDeleteLoop", nullptr},
+                                                {"BenchmarkInsertNoPresize", nullptr},
+                                                {"BenchmarkInsertPresize", nullptr},
+                                                {"BenchmarkLookup", nullptr}};
   const std::vector<runner::FuzzTarget> fuzz_targets;
   const std::vector<runner::Example> examples;
   std::vector<std::string> test_names = Names(tests);

@@ -44,15 +44,33 @@ bool ReadEscape(std::string_view& text, std::string& out) {
   const char kind = text[0];
   text.remove_prefix(1);
   switch (kind) {
-    case 'a': out += '\a'; return true;
-    case 'b': out += '\b'; return true;
-    case 'f': out += '\f'; return true;
-    case 'n': out += '\n'; return true;
-    case 'r': out += '\r'; return true;
-    case 't': out += '\t'; return true;
-    case 'v': out += '\v'; return true;
-    case '\\': out += '\\'; return true;
-    case '"': out += '"'; return true;
+    case 'a':
+      out += '\a';
+      return true;
+    case 'b':
+      out += '\b';
+      return true;
+    case 'f':
+      out += '\f';
+      return true;
+    case 'n':
+      out += '\n';
+      return true;
+    case 'r':
+      out += '\r';
+      return true;
+    case 't':
+      out += '\t';
+      return true;
+    case 'v':
+      out += '\v';
+      return true;
+    case '\\':
+      out += '\\';
+      return true;
+    case '"':
+      out += '"';
+      return true;
     case 'x': {
       const std::optional<std::uint32_t> byte = ReadHex(text, 2);
       if (!byte) return false;
@@ -100,15 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string quoted = runner::Quote(text);
   const std::optional<std::string> back = Unquote(quoted);
   FUZZ_CHECK(back.has_value(), "text " + Visible(text) + " quoted " + Visible(quoted));
-  FUZZ_CHECK(*back == text, "text " + Visible(text) + " quoted " + Visible(quoted) +
-                                " read back " + Visible(*back));
+  FUZZ_CHECK(*back == text, "text " + Visible(text) + " quoted " + Visible(quoted) + " read back " +
+                                Visible(*back));
 
   // Every character's escape reads back to that character.
   if (size >= 4) {
-    const std::uint32_t raw = static_cast<std::uint32_t>(data[0]) |
-                              static_cast<std::uint32_t>(data[1]) << 8 |
-                              static_cast<std::uint32_t>(data[2]) << 16 |
-                              static_cast<std::uint32_t>(data[3]) << 24;
+    const std::uint32_t raw =
+        static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+        static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
     const auto rune = static_cast<char32_t>(raw % 0x110000);
     const bool surrogate = rune >= 0xD800 && rune <= 0xDFFF;
     if (!surrogate) {

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       joined += levels[l];
       // Only the last element of the text may end in a lone backslash.
       const bool last = a + 1 == pattern.alternatives.size() && l + 1 == levels.size();
-      FUZZ_CHECK(last || !EndsInsideEscape(levels[l]), where + " element " +
-                                                           korvid_fuzz::Visible(levels[l]));
+      FUZZ_CHECK(last || !EndsInsideEscape(levels[l]),
+                 where + " element " + korvid_fuzz::Visible(levels[l]));
     }
   }
   FUZZ_CHECK(joined == text, where + " joined " + korvid_fuzz::Visible(joined));

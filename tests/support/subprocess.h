@@ -12,8 +12,8 @@ namespace testsupport {
 struct ProcessResult {
   std::string out;
   std::string err;
-  int status = -1;       // exit status when the process exited normally
-  int term_signal = 0;   // the signal that ended it, or 0
+  int status = -1;      // exit status when the process exited normally
+  int term_signal = 0;  // the signal that ended it, or 0
 };
 
 // Runs program with args (argv[0] is the program path) and an empty

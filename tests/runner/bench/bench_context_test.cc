@@ -230,9 +230,7 @@ TEST_F(BenchContextTest, RestartZeroesCountersAndKeepsTheClockState) {
   EXPECT_EQ(paused->Result().measured_ns, 0);
 }
 
-void RecordsCountWithoutTime(BenchContext& b) {
-  probe.counts.push_back(b.IterationCount());
-}
+void RecordsCountWithoutTime(BenchContext& b) { probe.counts.push_back(b.IterationCount()); }
 
 void MicrosecondPerIteration(BenchContext& b) {
   probe.counts.push_back(b.IterationCount());

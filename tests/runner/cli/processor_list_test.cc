@@ -11,7 +11,7 @@ namespace {
 struct ProcessorListCase {
   std::string value;
   std::vector<int> counts;
-  std::string bad_piece; // non-empty: the piece the message names
+  std::string bad_piece;  // non-empty: the piece the message names
 };
 
 class ProcessorListTest : public testing::TestWithParam<ProcessorListCase> {};
@@ -24,30 +24,26 @@ TEST_P(ProcessorListTest, SplitsTrimsAndChecks) {
     EXPECT_EQ(list.value(), c.counts) << c.value;
   } else {
     ASSERT_FALSE(list.ok()) << c.value;
-    EXPECT_EQ(list.error(),
-              "testing: invalid value \"" + c.bad_piece + "\" for -test.cpu\n");
+    EXPECT_EQ(list.error(), "testing: invalid value \"" + c.bad_piece + "\" for -test.cpu\n");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ProcessorListTest,
-    testing::Values(
-        ProcessorListCase{"", {8}, ""}, ProcessorListCase{",, ,", {8}, ""},
-        ProcessorListCase{"1,,2", {1, 2}, ""},
-        ProcessorListCase{" 4 ", {4}, ""}, ProcessorListCase{"\t4\n", {4}, ""},
-        ProcessorListCase{"\u00a04\u3000", {4}, ""},
-        ProcessorListCase{"1,2,1", {1, 2, 1}, ""},
-        ProcessorListCase{"+3", {3}, ""}, ProcessorListCase{"007", {7}, ""},
-        ProcessorListCase{"99999999999", {2147483647}, ""},
-        ProcessorListCase{"0", {}, "0"}, ProcessorListCase{"2,x", {}, "x"},
-        ProcessorListCase{"2, x y ,3", {}, "x y"},
-        ProcessorListCase{"-1", {}, "-1"}, ProcessorListCase{"0x2", {}, "0x2"},
-        ProcessorListCase{"1_0", {}, "1_0"},
-        ProcessorListCase{"1.5", {}, "1.5"},
-        ProcessorListCase{"9223372036854775808", {}, "9223372036854775808"},
-        // The first bad piece is the one reported.
-        ProcessorListCase{"a,0", {}, "a"},
-        ProcessorListCase{"\xff", {}, "\\xff"}));
+    testing::Values(ProcessorListCase{"", {8}, ""}, ProcessorListCase{",, ,", {8}, ""},
+                    ProcessorListCase{"1,,2", {1, 2}, ""}, ProcessorListCase{" 4 ", {4}, ""},
+                    ProcessorListCase{"\t4\n", {4}, ""},
+                    ProcessorListCase{"\u00a04\u3000", {4}, ""},
+                    ProcessorListCase{"1,2,1", {1, 2, 1}, ""}, ProcessorListCase{"+3", {3}, ""},
+                    ProcessorListCase{"007", {7}, ""},
+                    ProcessorListCase{"99999999999", {2147483647}, ""},
+                    ProcessorListCase{"0", {}, "0"}, ProcessorListCase{"2,x", {}, "x"},
+                    ProcessorListCase{"2, x y ,3", {}, "x y"}, ProcessorListCase{"-1", {}, "-1"},
+                    ProcessorListCase{"0x2", {}, "0x2"}, ProcessorListCase{"1_0", {}, "1_0"},
+                    ProcessorListCase{"1.5", {}, "1.5"},
+                    ProcessorListCase{"9223372036854775808", {}, "9223372036854775808"},
+                    // The first bad piece is the one reported.
+                    ProcessorListCase{"a,0", {}, "a"}, ProcessorListCase{"\xff", {}, "\\xff"}));
 
-} // namespace
-} // namespace runner
+}  // namespace
+}  // namespace runner

@@ -12,8 +12,7 @@ namespace {
 
 std::vector<int> Shuffled(std::int64_t seed, int size) {
   std::vector<int> table(static_cast<std::size_t>(size));
-  for (int i = 0; i < size; ++i)
-    table[static_cast<std::size_t>(i)] = i;
+  for (int i = 0; i < size; ++i) table[static_cast<std::size_t>(i)] = i;
   ShuffleGenerator generator(seed);
   ShuffleTable(table, generator);
   return table;
@@ -48,8 +47,7 @@ TEST(ShuffleTest, SmallTablesAreLeftAlone) {
 TEST(ShuffleTest, OrdersAreSpreadEvenly) {
   std::map<std::vector<int>, int> seen;
   constexpr int kSeeds = 6000;
-  for (int seed = 0; seed < kSeeds; ++seed)
-    ++seen[Shuffled(seed, 3)];
+  for (int seed = 0; seed < kSeeds; ++seed) ++seen[Shuffled(seed, 3)];
   ASSERT_EQ(seen.size(), 6u);
   for (const auto &[order, times] : seen) {
     // Expected 1000 each, standard deviation about 29.
@@ -61,8 +59,7 @@ TEST(ShuffleTest, OrdersAreSpreadEvenly) {
 TEST(ShuffleTest, UpToStaysInRange) {
   ShuffleGenerator generator(3);
   for (std::uint64_t bound : {0u, 1u, 2u, 6u, 1000u}) {
-    for (int i = 0; i < 200; ++i)
-      EXPECT_LE(generator.UpTo(bound), bound);
+    for (int i = 0; i < 200; ++i) EXPECT_LE(generator.UpTo(bound), bound);
   }
 }
 
@@ -76,33 +73,29 @@ class ShuffleSeedTest : public testing::TestWithParam<SeedCase> {};
 
 TEST_P(ShuffleSeedTest, ReadsTheOptionValue) {
   const SeedCase &c = GetParam();
-  const Result<std::optional<std::int64_t>> seed =
-      ShuffleSeed(c.value, 1'700'000'000'123'456'789);
+  const Result<std::optional<std::int64_t>> seed = ShuffleSeed(c.value, 1'700'000'000'123'456'789);
   if (c.error.empty()) {
     ASSERT_TRUE(seed.ok()) << seed.error();
     EXPECT_EQ(seed.value(), c.seed);
   } else {
     ASSERT_FALSE(seed.ok());
-    EXPECT_EQ(
-        seed.error(),
-        "testing: -shuffle should be \"off\", \"on\", or a valid integer: " +
-            c.error + "\n");
+    EXPECT_EQ(seed.error(),
+              "testing: -shuffle should be \"off\", \"on\", or a valid integer: " + c.error + "\n");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ShuffleSeedTest,
-    testing::Values(
-        SeedCase{"off", std::nullopt, ""},
-        SeedCase{"on", 1'700'000'000'123'456'789, ""}, SeedCase{"42", 42, ""},
-        SeedCase{"0", 0, ""}, SeedCase{"-7", -7, ""}, SeedCase{"+7", 7, ""},
-        SeedCase{"010", 10, ""},
-        SeedCase{"On", std::nullopt, "parsing \"On\": invalid syntax"},
-        SeedCase{"", std::nullopt, "parsing \"\": invalid syntax"},
-        SeedCase{"0x10", std::nullopt, "parsing \"0x10\": invalid syntax"},
-        SeedCase{"1_000", std::nullopt, "parsing \"1_000\": invalid syntax"},
-        SeedCase{"9223372036854775808", std::nullopt,
-                 "parsing \"9223372036854775808\": value out of range"}));
+    testing::Values(SeedCase{"off", std::nullopt, ""},
+                    SeedCase{"on", 1'700'000'000'123'456'789, ""}, SeedCase{"42", 42, ""},
+                    SeedCase{"0", 0, ""}, SeedCase{"-7", -7, ""}, SeedCase{"+7", 7, ""},
+                    SeedCase{"010", 10, ""},
+                    SeedCase{"On", std::nullopt, "parsing \"On\": invalid syntax"},
+                    SeedCase{"", std::nullopt, "parsing \"\": invalid syntax"},
+                    SeedCase{"0x10", std::nullopt, "parsing \"0x10\": invalid syntax"},
+                    SeedCase{"1_000", std::nullopt, "parsing \"1_000\": invalid syntax"},
+                    SeedCase{"9223372036854775808", std::nullopt,
+                             "parsing \"9223372036854775808\": value out of range"}));
 
-} // namespace
-} // namespace runner
+}  // namespace
+}  // namespace runner

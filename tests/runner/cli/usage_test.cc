@@ -86,8 +86,7 @@ TEST(UsageTextTest, ListsEveryOptionSortedWithValueNamesAndDefaults) {
 TEST(UsageTextTest, PrintsTheProgramNameAndProcessorLimitAsGiven) {
   const std::string usage = UsageText("./bin/lab test", 3);
   EXPECT_EQ(usage.rfind("Usage of ./bin/lab test:\n", 0), 0u);
-  EXPECT_NE(usage.find("run at most n tests in parallel (default 3)\n"),
-            std::string::npos);
+  EXPECT_NE(usage.find("run at most n tests in parallel (default 3)\n"), std::string::npos);
 }
 
 TEST(OptionTableTest, HoldsTheOptionsInRegistrationOrderWithTheirValueNames) {
@@ -128,8 +127,7 @@ TEST(OptionTableTest, HoldsTheOptionsInRegistrationOrderWithTheirValueNames) {
   };
   for (std::size_t i = 0; i < kOptionCount; ++i) {
     EXPECT_EQ(OptionTable()[i].name, expected[i][0]) << "row " << i + 1;
-    EXPECT_EQ(UnquoteUsage(OptionTable()[i]).value_name, expected[i][1])
-        << expected[i][0];
+    EXPECT_EQ(UnquoteUsage(OptionTable()[i]).value_name, expected[i][1]) << expected[i][0];
     EXPECT_EQ(FindOption(expected[i][0]), &OptionTable()[i]);
   }
   EXPECT_EQ(FindOption("test.V"), nullptr);
@@ -152,5 +150,5 @@ TEST(OptionTableTest, TextFormsFollowTheKinds) {
   EXPECT_EQ(ValueText(*FindOption("test.v"), options), "true");
 }
 
-} // namespace
-} // namespace runner
+}  // namespace
+}  // namespace runner

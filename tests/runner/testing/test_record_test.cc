@@ -23,11 +23,12 @@ INSTANTIATE_TEST_SUITE_P(
     Records, FormatTestRecordTest,
     ::testing::Values(
         RecordCase{"Pass", {"TestA", TestOutcome::kPass, 0, ""}, "--- PASS: TestA (0.00s)\n"},
-        RecordCase{"FailWithLog",
-                   {"TestB", TestOutcome::kFail, 1'504'000'000,
-                    "    f.cc:3: first\n        second\n"},
-                   "--- FAIL: TestB (1.50s)\n    f.cc:3: first\n        second\n"},
-        RecordCase{"SubtestName", {"TestC/sub_1", TestOutcome::kPass, 75'250'000'000, ""},
+        RecordCase{
+            "FailWithLog",
+            {"TestB", TestOutcome::kFail, 1'504'000'000, "    f.cc:3: first\n        second\n"},
+            "--- FAIL: TestB (1.50s)\n    f.cc:3: first\n        second\n"},
+        RecordCase{"SubtestName",
+                   {"TestC/sub_1", TestOutcome::kPass, 75'250'000'000, ""},
                    "--- PASS: TestC/sub_1 (75.25s)\n"}),
     [](const ::testing::TestParamInfo<RecordCase>& param_info) {
       return std::string(param_info.param.label);
