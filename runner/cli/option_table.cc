@@ -110,7 +110,7 @@ std::string_view KindValueName(OptionKind kind) {
   return "";
 }
 
-std::string DurationOrCountText(const DurationOrCount &value) {
+std::string DurationOrCountText(const DurationOrCount& value) {
   if (value.count > 0) return fmt::format("{}x", value.count);
   return DurationText(value.duration_ns);
 }
@@ -129,10 +129,10 @@ std::string VerbosityText(Verbosity verbosity) {
 
 }  // namespace
 
-const std::array<OptionSpec, kOptionCount> &OptionTable() { return kOptions; }
+const std::array<OptionSpec, kOptionCount>& OptionTable() { return kOptions; }
 
-const OptionSpec *FindOption(std::string_view name) {
-  for (const OptionSpec &option : kOptions) {
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& option : kOptions) {
     if (option.name == name) return &option;
   }
   return nullptr;
@@ -148,10 +148,10 @@ RunOptions DefaultRunOptions(int processor_limit_at_start) {
   return options;
 }
 
-std::string ValueText(const OptionSpec &option, const RunOptions &options) {
+std::string ValueText(const OptionSpec& option, const RunOptions& options) {
   struct Visitor {
-    const OptionSpec &option;
-    const RunOptions &options;
+    const OptionSpec& option;
+    const RunOptions& options;
     std::string operator()(bool RunOptions::*field) const {
       return options.*field ? "true" : "false";
     }
@@ -191,7 +191,7 @@ std::string_view ZeroValueText(OptionKind kind) {
   return "";
 }
 
-UnquotedUsage UnquoteUsage(const OptionSpec &option) {
+UnquotedUsage UnquoteUsage(const OptionSpec& option) {
   const std::string_view usage = option.usage;
   const std::size_t open = usage.find('`');
   if (open != std::string_view::npos) {

@@ -40,10 +40,10 @@ struct OptionSpec {
 inline constexpr std::size_t kOptionCount = 33;
 
 // The options in registration order.
-const std::array<OptionSpec, kOptionCount> &OptionTable();
+const std::array<OptionSpec, kOptionCount>& OptionTable();
 
 // The option named `name` (compared byte for byte), or nullptr.
-const OptionSpec *FindOption(std::string_view name);
+const OptionSpec* FindOption(std::string_view name);
 
 // Flag and verbosity options never take the next argument as their value.
 bool IsBooleanKind(OptionKind kind);
@@ -54,7 +54,7 @@ RunOptions DefaultRunOptions(int processor_limit_at_start);
 
 // The text form of the option's value in `options` ("true", "1s", "100x",
 // "test2json", a text as it is, ...).
-std::string ValueText(const OptionSpec &option, const RunOptions &options);
+std::string ValueText(const OptionSpec& option, const RunOptions& options);
 
 // The text form of the kind's zero value; a default with this text form is
 // not shown in the usage listing.
@@ -67,6 +67,6 @@ struct UnquotedUsage {
   std::string value_name;
   std::string usage;
 };
-UnquotedUsage UnquoteUsage(const OptionSpec &option);
+UnquotedUsage UnquoteUsage(const OptionSpec& option);
 
 }  // namespace runner

@@ -120,8 +120,8 @@ constexpr std::array<DurationUnit, 8> kDurationUnits{{
     {"h", 3'600'000'000'000},
 }};
 
-const DurationUnit *FindUnit(std::string_view name) {
-  for (const DurationUnit &unit : kDurationUnits) {
+const DurationUnit* FindUnit(std::string_view name) {
+  for (const DurationUnit& unit : kDurationUnits) {
     if (unit.name == name) return &unit;
   }
   return nullptr;
@@ -263,7 +263,7 @@ Result<std::int64_t> ParseDurationValue(std::string_view text) {
       ++unit_length;
     }
     if (unit_length == 0) return fail();  // a number without a unit
-    const DurationUnit *unit = FindUnit(text.substr(0, unit_length));
+    const DurationUnit* unit = FindUnit(text.substr(0, unit_length));
     if (unit == nullptr) return fail();
     text.remove_prefix(unit_length);
 

@@ -14,9 +14,9 @@ namespace {
 
 // Parses a value by the kind of the field it is stored in.
 struct ValueSetter {
-  const OptionSpec &option;
+  const OptionSpec& option;
   std::string_view text;
-  RunOptions &options;
+  RunOptions& options;
 
   template <typename T, typename Parsed>
   std::optional<std::string> Store(T RunOptions::*field, Result<Parsed> parsed) const {
@@ -49,14 +49,14 @@ struct ValueSetter {
 
 // Parses `text` by the option's kind and stores it; returns the reason on a
 // bad value and leaves `options` unchanged then.
-std::optional<std::string> SetOptionValue(const OptionSpec &option, std::string_view text,
-                                          RunOptions &options) {
+std::optional<std::string> SetOptionValue(const OptionSpec& option, std::string_view text,
+                                          RunOptions& options) {
   return std::visit(ValueSetter{option, text, options}, option.field);
 }
 
 }  // namespace
 
-ParseOutcome ParseOptions(const std::vector<std::string> &args, const std::string &program_name,
+ParseOutcome ParseOptions(const std::vector<std::string>& args, const std::string& program_name,
                           int processor_limit_at_start) {
   RunOptions options = DefaultRunOptions(processor_limit_at_start);
   ParseOutcome outcome;
@@ -69,7 +69,7 @@ ParseOutcome ParseOptions(const std::vector<std::string> &args, const std::strin
 
   std::size_t next = 0;
   while (next < args.size()) {
-    const std::string &argument = args[next];
+    const std::string& argument = args[next];
     if (argument.size() < 2 || argument[0] != '-') break;
     const bool two_dashes = argument[1] == '-';
     if (two_dashes && argument.size() == 2) {  // "--" ends the options and is consumed
@@ -89,7 +89,7 @@ ParseOutcome ParseOptions(const std::vector<std::string> &args, const std::strin
       name = name.substr(0, equals);
     }
 
-    const OptionSpec *option = FindOption(name);
+    const OptionSpec* option = FindOption(name);
     if (option == nullptr) {
       if (name == "help" || name == "h") {
         outcome.exit_status = kExitPass;

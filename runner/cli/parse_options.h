@@ -23,7 +23,7 @@ struct ParseOutcome {
 // `args` are the arguments after argument 0; `program_name` is argument 0,
 // printed in the usage line; `processor_limit_at_start` is the default of
 // -test.parallel. Never throws and never ends the process.
-ParseOutcome ParseOptions(const std::vector<std::string> &args, const std::string &program_name,
+ParseOutcome ParseOptions(const std::vector<std::string>& args, const std::string& program_name,
                           int processor_limit_at_start);
 
 }  // namespace runner

@@ -10,10 +10,10 @@
 
 namespace runner {
 
-std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables, TextSink &out,
-                                      TextSink &err, const std::string &program_name,
+std::optional<int> RunPostParseChecks(const RunOptions& options, Tables tables, TextSink& out,
+                                      TextSink& err, const std::string& program_name,
                                       int processor_limit_at_start, std::int64_t now_unix_nanos,
-                                      std::vector<int> *processor_list) {
+                                      std::vector<int>* processor_list) {
   if (options.parallel < 1) {
     err.Write("testing: -parallel can only be given a positive integer\n" +
               UsageText(program_name, processor_limit_at_start));

@@ -16,10 +16,10 @@
 namespace runner {
 
 struct Tables {
-  std::vector<TestEntry> &tests;
-  std::vector<BenchEntry> &benchmarks;
-  const std::vector<FuzzTarget> &fuzz_targets;
-  const std::vector<Example> &examples;
+  std::vector<TestEntry>& tests;
+  std::vector<BenchEntry>& benchmarks;
+  const std::vector<FuzzTarget>& fuzz_targets;
+  const std::vector<Example>& examples;
 };
 
 // Writes what the checks print (usage listing, messages, the listing, the
@@ -27,9 +27,9 @@ struct Tables {
 // run must end here (listing mode: 0), std::nullopt when it goes on; then
 // *processor_list holds the processor list and the tables are shuffled if
 // asked.
-std::optional<int> RunPostParseChecks(const RunOptions &options, Tables tables, TextSink &out,
-                                      TextSink &err, const std::string &program_name,
+std::optional<int> RunPostParseChecks(const RunOptions& options, Tables tables, TextSink& out,
+                                      TextSink& err, const std::string& program_name,
                                       int processor_limit_at_start, std::int64_t now_unix_nanos,
-                                      std::vector<int> *processor_list);
+                                      std::vector<int>* processor_list);
 
 }  // namespace runner

@@ -33,7 +33,7 @@ Result<std::optional<std::int64_t>> ShuffleSeed(std::string_view value,
   if (value == "on") return SeedResult::Ok(now_unix_nanos);
   const SignedNumber seed = ParseSignedNumber(value, NumberSyntax::kDecimal);
   if (seed.status == NumberStatus::kOk) return SeedResult::Ok(seed.value);
-  const char *reason =
+  const char* reason =
       seed.status == NumberStatus::kRange ? "value out of range" : "invalid syntax";
   return SeedResult::Error(
       "testing: -shuffle should be \"off\", \"on\", or a "

@@ -30,7 +30,7 @@ class ShuffleGenerator {
 // Fisher–Yates from the last position down: position i swaps with a position
 // drawn uniformly from 0 to i.
 template <typename T>
-void ShuffleTable(std::vector<T> &table, ShuffleGenerator &generator) {
+void ShuffleTable(std::vector<T>& table, ShuffleGenerator& generator) {
   for (std::size_t i = table.size(); i-- > 1;) {
     const auto j = static_cast<std::size_t>(generator.UpTo(i));
     std::swap(table[i], table[j]);

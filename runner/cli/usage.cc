@@ -10,7 +10,7 @@ namespace runner {
 namespace {
 
 // One entry: "  -name value\n    \tusage (default ...)\n".
-std::string UsageEntry(const OptionSpec &option, const RunOptions &defaults) {
+std::string UsageEntry(const OptionSpec& option, const RunOptions& defaults) {
   const UnquotedUsage unquoted = UnquoteUsage(option);
   std::string entry = "  -";
   entry += option.name;
@@ -35,15 +35,15 @@ std::string UsageEntry(const OptionSpec &option, const RunOptions &defaults) {
 
 }  // namespace
 
-std::string UsageText(const std::string &program_name, int processor_limit_at_start) {
-  std::vector<const OptionSpec *> sorted;
-  for (const OptionSpec &option : OptionTable()) sorted.push_back(&option);
+std::string UsageText(const std::string& program_name, int processor_limit_at_start) {
+  std::vector<const OptionSpec*> sorted;
+  for (const OptionSpec& option : OptionTable()) sorted.push_back(&option);
   std::sort(sorted.begin(), sorted.end(),
-            [](const OptionSpec *a, const OptionSpec *b) { return a->name < b->name; });
+            [](const OptionSpec* a, const OptionSpec* b) { return a->name < b->name; });
 
   const RunOptions defaults = DefaultRunOptions(processor_limit_at_start);
   std::string text = "Usage of " + program_name + ":\n";
-  for (const OptionSpec *option : sorted) text += UsageEntry(*option, defaults);
+  for (const OptionSpec* option : sorted) text += UsageEntry(*option, defaults);
   return text;
 }
 

@@ -10,8 +10,8 @@ namespace runner {
 namespace {
 
 template <typename Entry>
-void AppendMatches(const std::vector<Entry> &table, const RE2 &pattern, std::string &listing) {
-  for (const Entry &entry : table) {
+void AppendMatches(const std::vector<Entry>& table, const RE2& pattern, std::string& listing) {
+  for (const Entry& entry : table) {
     if (RE2::PartialMatch(entry.name, pattern)) {
       listing += entry.name;
       listing += '\n';
@@ -21,10 +21,10 @@ void AppendMatches(const std::vector<Entry> &table, const RE2 &pattern, std::str
 
 }  // namespace
 
-int ListNames(std::string_view pattern, const std::vector<TestEntry> &tests,
-              const std::vector<BenchEntry> &benchmarks,
-              const std::vector<FuzzTarget> &fuzz_targets, const std::vector<Example> &examples,
-              TextSink &out, TextSink &err) {
+int ListNames(std::string_view pattern, const std::vector<TestEntry>& tests,
+              const std::vector<BenchEntry>& benchmarks,
+              const std::vector<FuzzTarget>& fuzz_targets, const std::vector<Example>& examples,
+              TextSink& out, TextSink& err) {
   const Result<std::unique_ptr<const RE2>> compiled = CompileRegexp(pattern);
   if (!compiled.ok()) {
     err.Write("testing: invalid regexp in -test.list (" + Quote(pattern) +

@@ -14,9 +14,9 @@ namespace runner {
 // searched for anywhere in each name. Writes the names, one per line, to
 // `out` and returns kExitPass; a pattern that does not compile is reported
 // on `err` and gives kExitFail.
-int ListNames(std::string_view pattern, const std::vector<TestEntry> &tests,
-              const std::vector<BenchEntry> &benchmarks,
-              const std::vector<FuzzTarget> &fuzz_targets, const std::vector<Example> &examples,
-              TextSink &out, TextSink &err);
+int ListNames(std::string_view pattern, const std::vector<TestEntry>& tests,
+              const std::vector<BenchEntry>& benchmarks,
+              const std::vector<FuzzTarget>& fuzz_targets, const std::vector<Example>& examples,
+              TextSink& out, TextSink& err);
 
 }  // namespace runner

@@ -50,13 +50,13 @@ Result<NameMatcher> NameMatcher::Create(std::string_view selection, std::string_
   return Result<NameMatcher>::Ok(std::move(matcher));
 }
 
-NameMatcher::Acceptance NameMatcher::Accept(const CompiledPattern &pattern,
-                                            const std::vector<std::string_view> &levels) {
-  for (const Alternative &alternative : pattern) {
+NameMatcher::Acceptance NameMatcher::Accept(const CompiledPattern& pattern,
+                                            const std::vector<std::string_view>& levels) {
+  for (const Alternative& alternative : pattern) {
     bool accepted = true;
     const std::size_t tested = std::min(alternative.size(), levels.size());
     for (std::size_t i = 0; i < tested && accepted; ++i) {
-      const RE2 *element = alternative[i].get();
+      const RE2* element = alternative[i].get();
       accepted = element == nullptr ||
                  RE2::PartialMatch(re2::StringPiece(levels[i].data(), levels[i].size()), *element);
     }

@@ -41,8 +41,8 @@ class NameMatcher {
     bool partial = false;
   };
   static Result<CompiledPattern> Compile(std::string_view text, std::string_view option_name);
-  static Acceptance Accept(const CompiledPattern &pattern,
-                           const std::vector<std::string_view> &levels);
+  static Acceptance Accept(const CompiledPattern& pattern,
+                           const std::vector<std::string_view>& levels);
 
   CompiledPattern selection_;
   CompiledPattern skip_;

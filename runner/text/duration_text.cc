@@ -8,7 +8,7 @@ namespace {
 // Appends the lowest `precision` decimal digits of `value` as a fraction
 // (".5" for 5 with precision 1), without trailing zeros; nothing when they are
 // all zero. Returns value with those digits removed.
-std::uint64_t TakeFraction(std::uint64_t value, int precision, std::string &reversed) {
+std::uint64_t TakeFraction(std::uint64_t value, int precision, std::string& reversed) {
   bool printing = false;
   for (int i = 0; i < precision; ++i) {
     const auto digit = static_cast<char>(value % 10);
@@ -20,14 +20,14 @@ std::uint64_t TakeFraction(std::uint64_t value, int precision, std::string &reve
   return value;
 }
 
-void TakeInteger(std::uint64_t value, std::string &reversed) {
+void TakeInteger(std::uint64_t value, std::string& reversed) {
   do {
     reversed += static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
 }
 
-void AppendReversed(std::string &reversed, std::string_view text) {
+void AppendReversed(std::string& reversed, std::string_view text) {
   reversed.append(text.rbegin(), text.rend());
 }
 

@@ -40,7 +40,7 @@ DecodedRune DecodeRune(std::string_view text) {
   return {rune, width};
 }
 
-void AppendRune(std::string &out, char32_t rune) {
+void AppendRune(std::string& out, char32_t rune) {
   if (rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF)) rune = kReplacementRune;
   auto put = [&out](char32_t byte) { out.push_back(static_cast<char>(byte)); };
   if (rune < 0x80) {

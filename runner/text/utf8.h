@@ -21,6 +21,6 @@ struct DecodedRune {
 DecodedRune DecodeRune(std::string_view text);
 
 // Appends the UTF-8 form of `rune`; invalid values append U+FFFD.
-void AppendRune(std::string &out, char32_t rune);
+void AppendRune(std::string& out, char32_t rune);
 
 }  // namespace runner

@@ -21,7 +21,7 @@ struct Case {
 };
 
 template <typename T>
-void ExpectOutcome(const Result<T> &result, const Case<T> &c) {
+void ExpectOutcome(const Result<T>& result, const Case<T>& c) {
   if (c.reason.empty()) {
     ASSERT_TRUE(result.ok()) << "text " << c.text << ": " << result.error();
     EXPECT_EQ(result.value(), c.value) << "text " << c.text;
@@ -155,7 +155,7 @@ struct DurationOrCountCase {
 class DurationOrCountValueTest : public testing::TestWithParam<DurationOrCountCase> {};
 
 TEST_P(DurationOrCountValueTest, ParsesOrGivesReason) {
-  const DurationOrCountCase &c = GetParam();
+  const DurationOrCountCase& c = GetParam();
   const Result<DurationOrCount> result = ParseDurationOrCountValue(c.text, c.zero_allowed);
   if (c.reason.empty()) {
     ASSERT_TRUE(result.ok()) << c.text << ": " << result.error();
@@ -195,7 +195,7 @@ TEST(VerbosityValueTest, AcceptsExactlyThreeWords) {
   EXPECT_EQ(ParseVerbosityValue("true").value(), Verbosity::kVerbose);
   EXPECT_EQ(ParseVerbosityValue("false").value(), Verbosity::kQuiet);
   EXPECT_EQ(ParseVerbosityValue("test2json").value(), Verbosity::kFramed);
-  for (const char *bad : {"1", "True", "", "test2JSON", "t"}) {
+  for (const char* bad : {"1", "True", "", "test2JSON", "t"}) {
     const Result<Verbosity> result = ParseVerbosityValue(bad);
     ASSERT_FALSE(result.ok()) << bad;
     EXPECT_EQ(result.error(), std::string("invalid flag -test.v=") + bad);

@@ -16,7 +16,7 @@ using Args = std::vector<std::string>;
 
 constexpr int kProcessorLimit = 8;
 
-ParseOutcome Parse(const Args &args) { return ParseOptions(args, "prog", kProcessorLimit); }
+ParseOutcome Parse(const Args& args) { return ParseOptions(args, "prog", kProcessorLimit); }
 
 struct FailureCase {
   Args args;
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "invalid value \"x\" for flag -test.count: parse error"}));
 
 TEST(ParseHelpTest, HelpRequestsGiveUsageAndStatus0) {
-  for (const Args &args : {Args{"-h"}, Args{"-help"}, Args{"--h"}, Args{"-help=1"},
+  for (const Args& args : {Args{"-h"}, Args{"-help"}, Args{"--h"}, Args{"-help=1"},
                            Args{"--help=whatever"}, Args{"-test.v", "-h", "-bogus"}}) {
     const ParseOutcome outcome = Parse(args);
     ASSERT_FALSE(outcome.options.has_value()) << args[0];
@@ -89,7 +89,7 @@ TEST(ParseHelpTest, HelpRequestsGiveUsageAndStatus0) {
 }
 
 // Parses `args`, which must succeed.
-RunOptions Parsed(const Args &args, Args *leftover = nullptr) {
+RunOptions Parsed(const Args& args, Args* leftover = nullptr) {
   ParseOutcome outcome = Parse(args);
   EXPECT_TRUE(outcome.options.has_value()) << outcome.error_text;
   EXPECT_TRUE(outcome.error_text.empty());
@@ -275,7 +275,7 @@ TEST(ParseOptionsRobustnessTest, RandomArgumentVectorsKeepTheContract) {
   const std::string usage = UsageText("prog", kProcessorLimit);
   for (int round = 0; round < 20000; ++round) {
     Args args(engine() % 5);
-    for (std::string &arg : args) {
+    for (std::string& arg : args) {
       const std::size_t parts = engine() % 5;
       for (std::size_t p = 0; p < parts; ++p) arg += pieces[engine() % pieces.size()];
     }

@@ -38,12 +38,12 @@ class PostParseChecksTest : public testing::Test {
 
   std::vector<std::string> TestNames() const {
     std::vector<std::string> names;
-    for (const TestEntry &entry : tests_) names.push_back(entry.name);
+    for (const TestEntry& entry : tests_) names.push_back(entry.name);
     return names;
   }
   std::vector<std::string> BenchNames() const {
     std::vector<std::string> names;
-    for (const BenchEntry &entry : benchmarks_) names.push_back(entry.name);
+    for (const BenchEntry& entry : benchmarks_) names.push_back(entry.name);
     return names;
   }
 };

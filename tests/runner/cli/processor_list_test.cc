@@ -17,7 +17,7 @@ struct ProcessorListCase {
 class ProcessorListTest : public testing::TestWithParam<ProcessorListCase> {};
 
 TEST_P(ProcessorListTest, SplitsTrimsAndChecks) {
-  const ProcessorListCase &c = GetParam();
+  const ProcessorListCase& c = GetParam();
   const Result<std::vector<int>> list = ProcessorList(c.value, 8);
   if (c.bad_piece.empty()) {
     ASSERT_TRUE(list.ok()) << list.error();

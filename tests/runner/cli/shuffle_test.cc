@@ -49,7 +49,7 @@ TEST(ShuffleTest, OrdersAreSpreadEvenly) {
   constexpr int kSeeds = 6000;
   for (int seed = 0; seed < kSeeds; ++seed) ++seen[Shuffled(seed, 3)];
   ASSERT_EQ(seen.size(), 6u);
-  for (const auto &[order, times] : seen) {
+  for (const auto& [order, times] : seen) {
     // Expected 1000 each, standard deviation about 29.
     EXPECT_GT(times, 850);
     EXPECT_LT(times, 1150);
@@ -72,7 +72,7 @@ struct SeedCase {
 class ShuffleSeedTest : public testing::TestWithParam<SeedCase> {};
 
 TEST_P(ShuffleSeedTest, ReadsTheOptionValue) {
-  const SeedCase &c = GetParam();
+  const SeedCase& c = GetParam();
   const Result<std::optional<std::int64_t>> seed = ShuffleSeed(c.value, 1'700'000'000'123'456'789);
   if (c.error.empty()) {
     ASSERT_TRUE(seed.ok()) << seed.error();

@@ -10,7 +10,7 @@ namespace runner {
 namespace {
 
 // Each usage line below begins with four spaces and a tab.
-constexpr const char *kUsageOfProg = R"(Usage of prog:
+constexpr const char* kUsageOfProg = R"(Usage of prog:
   -test.bench regexp
     	run only benchmarks matching regexp
   -test.benchmem
@@ -90,7 +90,7 @@ TEST(UsageTextTest, PrintsTheProgramNameAndProcessorLimitAsGiven) {
 }
 
 TEST(OptionTableTest, HoldsTheOptionsInRegistrationOrderWithTheirValueNames) {
-  const char *const expected[kOptionCount][2] = {
+  const char* const expected[kOptionCount][2] = {
       {"test.short", ""},
       {"test.failfast", ""},
       {"test.outputdir", "dir"},

@@ -23,12 +23,12 @@ struct SelectionCase {
 class NameSelectionTest : public testing::TestWithParam<SelectionCase> {};
 
 TEST_P(NameSelectionTest, SelectsTheExpectedNames) {
-  const SelectionCase &c = GetParam();
+  const SelectionCase& c = GetParam();
   const Result<NameMatcher> matcher = NameMatcher::Create(c.selection, "-test.run", c.skip);
   ASSERT_TRUE(matcher.ok()) << matcher.error();
   std::vector<std::string> selected;
   std::vector<std::string> partial;
-  for (const std::string &name : kLabNames) {
+  for (const std::string& name : kLabNames) {
     const NameMatcher::Match match = matcher.value().FullName(name);
     EXPECT_EQ(match.full_name, name);
     if (match.selected) selected.push_back(name);
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NameMatcherLevelsTest, MatchesEachLevelOfANestedName) {
   const Result<NameMatcher> matcher = NameMatcher::Create("Outer/^in", "-test.run", "/skipped");
   ASSERT_TRUE(matcher.ok()) << matcher.error();
-  const NameMatcher &m = matcher.value();
+  const NameMatcher& m = matcher.value();
   EXPECT_TRUE(m.FullName("Outer/inner").selected);
   EXPECT_TRUE(m.FullName("Outer/inner/deeper").selected);  // levels past the pattern are accepted
   EXPECT_FALSE(m.FullName("Outer/the_inner").selected);    // "^" anchors at the level start
@@ -119,7 +119,7 @@ struct InvalidCase {
 class InvalidPatternTest : public testing::TestWithParam<InvalidCase> {};
 
 TEST_P(InvalidPatternTest, GivesTheWholeMessageLine) {
-  const InvalidCase &c = GetParam();
+  const InvalidCase& c = GetParam();
   const Result<NameMatcher> matcher = NameMatcher::Create(c.selection, c.option_name, c.skip);
   ASSERT_FALSE(matcher.ok());
   EXPECT_EQ(matcher.error(), c.message);
