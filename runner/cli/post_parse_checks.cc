@@ -2,6 +2,9 @@
 
 #include <fmt/core.h>
 
+#include <string>
+#include <utility>
+
 #include "runner/cli/processor_list.h"
 #include "runner/cli/shuffle.h"
 #include "runner/cli/usage.h"
@@ -38,8 +41,8 @@ std::optional<int> RunPostParseChecks(const RunOptions& options, Tables tables, 
     out.Write(fmt::format("-test.shuffle {}\n", *seed.value()));
     ShuffleGenerator generator(*seed.value());
     ShuffleTable(tables.tests, generator);
-    ShuffleTable(tables.benchmarks,
-                 generator);  // the same generator, continuing
+    // The same generator, continuing.
+    ShuffleTable(tables.benchmarks, generator);
   }
 
   Result<std::vector<int>> counts = ProcessorList(options.cpu, processor_limit_at_start);
@@ -48,18 +51,14 @@ std::optional<int> RunPostParseChecks(const RunOptions& options, Tables tables, 
     return kExitFail;
   }
 
-  if (!options.coverprofile.empty()) {
-    err.Write(
-        "testing: cannot use -test.coverprofile because test binary was "
-        "not built with coverage "
-        "enabled\n");
-    return kExitUsage;
-  }
-  if (!options.gocoverdir.empty()) {
-    err.Write(
-        "testing: cannot use -test.gocoverdir because test binary was "
-        "not built with coverage "
-        "enabled\n");
+  // Coverage needs an instrumented build, which this program never is.
+  const std::pair<const char*, const std::string*> coverage_options[] = {
+      {"coverprofile", &options.coverprofile}, {"gocoverdir", &options.gocoverdir}};
+  for (const auto& [name, value] : coverage_options) {
+    if (value->empty()) continue;
+    err.Write(fmt::format(
+        "testing: cannot use -test.{} because test binary was not built with coverage enabled\n",
+        name));
     return kExitUsage;
   }
   if (processor_list != nullptr) *processor_list = std::move(counts).value();
