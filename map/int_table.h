@@ -111,7 +111,9 @@ class IntTable {
 
   std::size_t AllocatedBytes() const { return directory_.AllocatedBytes(); }
 
-  Iterator begin() const { return Iterator::Start(directory_.segments(), size_); }
+  Iterator begin() const {
+    return Iterator::Start(directory_.segments(), size_, &directory_.generation());
+  }
   Iterator end() const { return Iterator(); }
 
   // For tests: the directory's depth and the number of distinct segments.

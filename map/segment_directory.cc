@@ -38,6 +38,7 @@ SegmentDirectory::SegmentDirectory(SegmentDirectory&& other) noexcept
   other.owners_.clear();
   other.segments_.clear();
   other.UseStaticEmptyEntries();
+  ++other.generation_;
 }
 
 SegmentDirectory& SegmentDirectory::operator=(SegmentDirectory&& other) noexcept {
@@ -57,6 +58,8 @@ SegmentDirectory& SegmentDirectory::operator=(SegmentDirectory&& other) noexcept
     other.owners_.clear();
     other.segments_.clear();
     other.UseStaticEmptyEntries();
+    ++other.generation_;
+    ++generation_;
   }
   return *this;
 }
@@ -64,6 +67,7 @@ SegmentDirectory& SegmentDirectory::operator=(SegmentDirectory&& other) noexcept
 SegmentDirectory::~SegmentDirectory() { ReleaseAll(); }
 
 void SegmentDirectory::ReleaseAll() noexcept {
+  ++generation_;
   for (Segment* segment : segments_) arena_.Release(segment);
   // Swapping with empty vectors is what gives their buffers back.
   std::vector<Segment*>().swap(segments_);
@@ -82,6 +86,7 @@ void SegmentDirectory::UseStaticEmptyEntries() noexcept {
 
 // Leaving the sentinel: the map gets its own one-entry directory.
 void SegmentDirectory::TakeOwnEntries(Segment* segment) {
+  ++generation_;
   try {
     owned_entries_.assign(1, segment);
     owned_group_counts_.assign(1, segment->groups());
@@ -114,6 +119,7 @@ void SegmentDirectory::Point(std::size_t index, Segment* segment) {
 }
 
 void SegmentDirectory::Replace(Segment* old, Segment* grown, std::uint64_t hash) {
+  ++generation_;
   if (!HasStorage()) {
     TakeOwnEntries(grown);
     return;
@@ -126,6 +132,7 @@ void SegmentDirectory::Replace(Segment* old, Segment* grown, std::uint64_t hash)
 }
 
 void SegmentDirectory::ReserveForSplit(std::uint32_t local_depth) {
+  ++generation_;  // the segment list may move
   segments_.reserve(segments_.size() + 1);
   if (local_depth == depth_) {
     const std::size_t count = owned_entries_.size();
@@ -138,6 +145,7 @@ void SegmentDirectory::ReserveForSplit(std::uint32_t local_depth) {
 }
 
 void SegmentDirectory::SplitInto(Segment* low, Segment* high, std::uint64_t hash) {
+  ++generation_;
   const std::uint32_t old_depth = low->local_depth() - 1;
   if (old_depth == depth_) {
     // The new index bit is the highest: the upper half starts as a copy.
@@ -161,6 +169,7 @@ void SegmentDirectory::SplitInto(Segment* low, Segment* high, std::uint64_t hash
 
 void SegmentDirectory::ClearSegments() {
   if (!HasStorage()) return;
+  ++generation_;
   for (Segment* segment : segments_) segment->MarkCleared();
   for (Segment*& entry : owned_entries_) entry = SentinelSegment();
   for (std::uint64_t& count : owned_group_counts_) count = 1;
@@ -172,6 +181,7 @@ bool SegmentDirectory::RestoreCleared(std::uint64_t hash) {
   Segment* owner = owners_[index];
   if (!owner->cleared()) return false;
   owner->Reset();
+  ++generation_;
   Point(index, owner);
   return true;
 }

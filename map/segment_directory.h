@@ -55,6 +55,9 @@ class SegmentDirectory {
   Segment* SegmentFor(std::uint64_t hash) const { return entries_[IndexOf(hash)]; }
 
   std::uint32_t depth() const { return depth_; }
+  // Changes whenever segments are replaced, added, released or cleared, so
+  // that walks can tell that the segments they hold may be gone.
+  const std::uint64_t& generation() const { return generation_; }
   bool HasStorage() const { return !segments_.empty(); }
   const std::vector<Segment*>& segments() const { return segments_; }
   std::size_t AllocatedBytes() const;
@@ -111,6 +114,7 @@ class SegmentDirectory {
   std::vector<std::uint64_t> owned_group_counts_;
   std::vector<Segment*> owners_;    // the real segment of each entry
   std::vector<Segment*> segments_;  // each segment once, in the order walks visit them
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace korvid::map_internal

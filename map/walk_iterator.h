@@ -1,7 +1,12 @@
 // A walk over every entry of a map, once each, starting at a slot drawn at
 // random for every walk and wrapping around the list of segments until it has
-// met as many entries as the map holds. Walks must not outlive a change to
-// the map; one may be abandoned after any entry.
+// met as many entries as the map holds. One may be abandoned after any entry.
+//
+// A change to the map's storage during a walk (growth, clear-all, a move)
+// ends the walk at its next step: the walk compares the map's storage
+// generation with the one it started on, so it never reads a segment that
+// has been given back and never waits for entries that are gone. Entries set
+// during a walk without such a change may or may not be met.
 #pragma once
 
 #include <cstddef>
@@ -32,12 +37,14 @@ class WalkIterator {
   WalkIterator() = default;
 
   // A walk over `segments`, which together hold `size` entries, starting at a
-  // random slot.
-  static WalkIterator Start(const std::vector<Segment*>& segments, std::int64_t size) {
+  // random slot; `generation` is the map's storage generation, which changes
+  // whenever `segments` may.
+  static WalkIterator Start(const std::vector<Segment*>& segments, std::int64_t size,
+                            const std::uint64_t* generation) {
     if (size == 0) return WalkIterator();
     const std::uint64_t random = NextWalkRandom();
     const auto segment_count = static_cast<std::uint32_t>(segments.size());
-    WalkIterator walk(segments.data(), segment_count, size);
+    WalkIterator walk(segments.data(), segment_count, size, generation);
     // Independent halves of one draw choose the segment and the slot in it.
     walk.segment_ = ReduceToRange(static_cast<std::uint32_t>(random), segment_count);
     walk.slot_ = ReduceToRange(static_cast<std::uint32_t>(random >> 32),
@@ -52,6 +59,10 @@ class WalkIterator {
   }
 
   WalkIterator& operator++() {
+    if (*generation_ != started_on_) {
+      remaining_ = 0;
+      return *this;
+    }
     if (--remaining_ > 0) {
       ++slot_;
       SeekFull();
@@ -65,8 +76,13 @@ class WalkIterator {
   bool operator==(const WalkIterator& other) const { return remaining_ == other.remaining_; }
 
  private:
-  WalkIterator(Segment* const* segments, std::uint32_t segment_count, std::int64_t size)
-      : segments_(segments), segment_count_(segment_count), remaining_(size) {}
+  WalkIterator(Segment* const* segments, std::uint32_t segment_count, std::int64_t size,
+               const std::uint64_t* generation)
+      : segments_(segments),
+        segment_count_(segment_count),
+        remaining_(size),
+        generation_(generation),
+        started_on_(*generation) {}
 
   // Moves to the first full slot at or after the current one, wrapping to
   // the next segment; segments emptied by clear-all and not written since
@@ -96,6 +112,8 @@ class WalkIterator {
   std::uint32_t segment_ = 0;
   std::uint32_t slot_ = 0;
   std::int64_t remaining_ = 0;
+  const std::uint64_t* generation_ = nullptr;
+  std::uint64_t started_on_ = 0;
 };
 
 }  // namespace korvid::map_internal

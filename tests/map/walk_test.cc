@@ -90,5 +90,35 @@ TEST(WalkTest, AbandonedWalkLeavesMapIntact) {
   EXPECT_EQ(count, 1001);
 }
 
+// Growth, clear-all or a move in the middle of a walk ends the walk at its
+// next step; it must neither read segments that were given back (the
+// address sanitizer build checks that) nor wait for entries that are gone.
+TEST(WalkTest, ChangeOfStorageDuringAWalkEndsIt) {
+  enum class Change { kGrow, kClear, kMoveAway };
+  for (const Change change : {Change::kGrow, Change::kClear, Change::kMoveAway}) {
+    IntMap map;
+    for (std::int64_t i = 0; i < 20000; ++i) map.Set(i, i);
+    std::int64_t visited = 0;
+    for (const auto entry : map) {
+      EXPECT_EQ(entry.key, entry.value);
+      if (++visited > 1) continue;
+      switch (change) {
+        case Change::kGrow:
+          for (std::int64_t i = 20000; i < 120000; ++i) map.Set(i, i);
+          break;
+        case Change::kClear:
+          map.Clear();
+          break;
+        case Change::kMoveAway: {
+          IntMap elsewhere = std::move(map);
+          EXPECT_EQ(elsewhere.Size(), 20000);
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(visited, 1) << "change " << static_cast<int>(change);
+  }
+}
+
 }  // namespace
 }  // namespace korvid::map_internal
