@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "map/map_check.h"
+
 namespace korvid::map_internal {
 
 __extension__ typedef unsigned __int128 ProbeUInt128;
@@ -29,11 +31,13 @@ inline constexpr std::uint64_t ScaleHash(std::uint64_t hash, std::uint64_t scale
 class ProbeSequence {
  public:
   // REQUIRES: groups > 0.
-  constexpr ProbeSequence(std::uint64_t hash, std::uint32_t groups)
-      : group_(static_cast<std::uint32_t>(ScaleHash(hash, groups))), groups_(groups) {}
+  ProbeSequence(std::uint64_t hash, std::uint32_t groups)
+      : group_(static_cast<std::uint32_t>(ScaleHash(hash, groups))), groups_(groups) {
+    KORVID_MAP_CHECK(groups > 0);
+  }
 
-  constexpr std::uint32_t group() const { return group_; }
-  constexpr void Next() {
+  std::uint32_t group() const { return group_; }
+  void Next() {
     ++group_;
     if (group_ == groups_) group_ = 0;
   }

@@ -27,6 +27,7 @@
 #include "map/bit_mask.h"
 #include "map/control_bytes.h"
 #include "map/group.h"
+#include "map/map_check.h"
 #include "map/probe_sequence.h"
 
 namespace korvid::map_internal {
@@ -151,6 +152,7 @@ class alignas(64) Segment {
   // Places an absent key at the first empty slot of its probe sequence and
   // answers the slot index. REQUIRES: `key` is absent and size() < slot_count().
   std::uint32_t InsertNew(std::int64_t key, std::int64_t value, std::uint64_t hash) {
+    KORVID_MAP_CHECK(size_ < slot_count());
     for (ProbeSequence probe(hash, groups_);; probe.Next()) {
       const BitMask empty = GroupAt(probe.group()).MatchEmpty();
       if (empty.Any()) {
@@ -165,6 +167,7 @@ class alignas(64) Segment {
   // the probes keep that true).
   void Place(GroupStorage* storage, std::uint32_t i, std::uint8_t tag, std::int64_t key,
              std::int64_t value) {
+    KORVID_MAP_CHECK(i < kSlots && storage->tags[i] == kEmptyTag && tag != kEmptyTag);
     storage->tags[i] = tag;
     storage->slots[i] = Slot{key, value};
     ++size_;
@@ -176,6 +179,7 @@ class alignas(64) Segment {
   // Empties slot i of `storage`. Keys whose probes passed through the group
   // may no longer be found; the caller re-places them (see IntTable).
   void Remove(GroupStorage* storage, std::uint32_t i) {
+    KORVID_MAP_CHECK(i < kSlots && storage->tags[i] != kEmptyTag && size_ > 0);
     storage->tags[i] = kEmptyTag;
     --size_;
   }
@@ -196,6 +200,7 @@ class alignas(64) Segment {
   // meets keys in ascending order of home group (up to reordering within a
   // run of full groups). REQUIRES: size() < slot_count().
   std::uint32_t GroupAfterAGap() const {
+    KORVID_MAP_CHECK(size_ < slot_count());
     for (std::uint32_t group = 0;; ++group) {
       if (GroupAt(group).MatchEmpty().Any()) return group + 1 == groups_ ? 0 : group + 1;
     }

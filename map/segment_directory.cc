@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "map/map_check.h"
+
 namespace korvid::map_internal {
 namespace {
 
@@ -146,11 +148,14 @@ void SegmentDirectory::ReserveForSplit(std::uint32_t local_depth) {
 
 void SegmentDirectory::SplitInto(Segment* low, Segment* high, std::uint64_t hash) {
   ++generation_;
+  KORVID_MAP_CHECK(low->local_depth() == high->local_depth() && low->local_depth() >= 1);
   const std::uint32_t old_depth = low->local_depth() - 1;
   if (old_depth == depth_) {
     // The new index bit is the highest: the upper half starts as a copy.
     // The capacity is reserved, so these appends do not reallocate.
     const std::size_t count = owned_entries_.size();
+    KORVID_MAP_CHECK(owned_entries_.capacity() >= 2 * count && owners_.capacity() >= 2 * count &&
+                     owned_group_counts_.capacity() >= 2 * count);
     for (std::size_t i = 0; i < count; ++i) {
       owned_entries_.push_back(owned_entries_[i]);
       owned_group_counts_.push_back(owned_group_counts_[i]);

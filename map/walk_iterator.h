@@ -14,6 +14,7 @@
 #include <iterator>
 #include <vector>
 
+#include "map/map_check.h"
 #include "map/probe_sequence.h"
 #include "map/segment.h"
 #include "map/walk_random.h"
@@ -89,7 +90,10 @@ class WalkIterator {
   // hold only stale tags and are passed over. REQUIRES: remaining_ > 0, so
   // a full slot exists.
   void SeekFull() {
-    for (;;) {
+    KORVID_MAP_CHECK(remaining_ > 0);
+    for (std::uint32_t passes = 0;; ++passes) {
+      // Every segment passed over twice means the entries counted are not there.
+      KORVID_MAP_CHECK(passes <= 2 * segment_count_);
       const Segment* segment = segments_[segment_];
       const std::uint32_t slot_count = segment->cleared() ? 0 : segment->slot_count();
       while (slot_ < slot_count) {

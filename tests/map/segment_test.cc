@@ -1,5 +1,6 @@
 // One segment on its own: the filler that rehashing uses, fed in every order
 // it may meet, and clearing that resets only the occupancy masks.
+#include "map/map_check.h"
 #include "map/segment.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,21 @@ TEST(SegmentTest, ResetForgetsEveryKey) {
   EXPECT_EQ(segment->Find(5, MixHash{}(5))->value, 6);
   ExpectOccupancyIsPrefixes(*segment);
 }
+
+#ifdef KORVID_MAP_CHECKS
+// Debug and sanitizer builds check the internals' preconditions: a segment
+// with no empty slot has no gap to start a rehash from, and asking for one
+// stops with a message instead of searching forever.
+TEST(SegmentDeathTest, BrokenPreconditionStopsWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  SegmentPtr segment = MakeSegment(1);
+  for (std::uint32_t i = 0; i < Segment::kSlots; ++i) {
+    const auto key = static_cast<std::int64_t>(i);
+    segment->Place(i, TagOf(MixHash{}(key)), key, key);
+  }
+  EXPECT_DEATH(segment->GroupAfterAGap(), "IntMap: internal check failed: size_ < slot_count");
+}
+#endif
 
 }  // namespace
 }  // namespace korvid::map_internal
