@@ -70,6 +70,7 @@ void* MapAligned(std::size_t bytes) {
 }  // namespace
 
 void* TakeChunk() {
+  if (!platform::AllocationAllowed()) throw std::bad_alloc();
   void* chunk = nullptr;
   {
     ChunkCache& cache = Cache();
@@ -95,6 +96,7 @@ void GiveBackChunk(void* chunk) noexcept {
 }
 
 void* MapLargeRegion(std::size_t bytes) {
+  if (!platform::AllocationAllowed()) throw std::bad_alloc();
   void* region = MapAligned(bytes);
   platform::RecordAllocation(bytes);
   return region;

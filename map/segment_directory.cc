@@ -138,11 +138,13 @@ void SegmentDirectory::ReserveForSplit(std::uint32_t local_depth) {
   segments_.reserve(segments_.size() + 1);
   if (local_depth == depth_) {
     const std::size_t count = owned_entries_.size();
+    // Each reserve may move its array and the next may throw: the lookup
+    // pointers follow at once, so a failure leaves them valid.
     owned_entries_.reserve(2 * count);
-    owned_group_counts_.reserve(2 * count);
-    owners_.reserve(2 * count);
     entries_ = owned_entries_.data();
+    owned_group_counts_.reserve(2 * count);
     group_counts_ = owned_group_counts_.data();
+    owners_.reserve(2 * count);
   }
 }
 

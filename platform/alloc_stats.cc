@@ -20,6 +20,7 @@ struct alignas(64) Counter {
 Counter g_allocations;
 Counter g_allocated_bytes;
 Counter g_released_bytes;
+std::atomic<std::int64_t> g_fail_countdown{-1};
 
 inline void CountIn(void* p) {
   if (p == nullptr) return;
@@ -35,6 +36,7 @@ inline void CountOut(void* p) {
 
 void* AllocateOrThrow(std::size_t size) {
   if (size == 0) size = 1;
+  if (!AllocationAllowed()) throw std::bad_alloc();
   for (;;) {
     void* p = std::malloc(size);
     if (p != nullptr) {
@@ -51,6 +53,7 @@ void* AllocateAlignedOrThrow(std::size_t size, std::align_val_t align) {
   if (size == 0) size = 1;
   std::size_t alignment = static_cast<std::size_t>(align);
   if (alignment < sizeof(void*)) alignment = sizeof(void*);
+  if (!AllocationAllowed()) throw std::bad_alloc();
   for (;;) {
     void* p = nullptr;
     if (posix_memalign(&p, alignment, size) == 0) {
@@ -69,6 +72,16 @@ void Release(void* p) noexcept {
 }
 
 }  // namespace
+
+void FailAllocationAfter(std::int64_t count) {
+  g_fail_countdown.store(count < 0 ? -1 : count, std::memory_order_relaxed);
+}
+
+bool AllocationAllowed() {
+  if (g_fail_countdown.load(std::memory_order_relaxed) < 0) return true;
+  // The allocation that finds the count at 0 fails and leaves it at -1.
+  return g_fail_countdown.fetch_sub(1, std::memory_order_relaxed) != 0;
+}
 
 AllocStats ReadAllocStats() {
   AllocStats s;

@@ -22,4 +22,12 @@ AllocStats ReadAllocStats();
 void RecordAllocation(std::size_t bytes);
 void RecordRelease(std::size_t bytes);
 
+// For tests of behaviour under memory exhaustion: after FailAllocationAfter(k)
+// the next k allocations succeed and the one after fails as if memory had run
+// out (operator new throws std::bad_alloc); then allocation works again.
+// A negative k disarms it. Code that allocates outside operator new asks
+// AllocationAllowed() first.
+void FailAllocationAfter(std::int64_t count);
+bool AllocationAllowed();
+
 }  // namespace platform

@@ -1,6 +1,5 @@
 // One segment on its own: the filler that rehashing uses, fed in every order
 // it may meet, and clearing that resets only the occupancy masks.
-#include "map/map_check.h"
 #include "map/segment.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "map/map_check.h"
 #include "map/mix_hash.h"
 #include "map/probe_sequence.h"
 #include "map/segment_filler.h"
