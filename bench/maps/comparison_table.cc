@@ -38,8 +38,9 @@ std::string FormatNanoseconds(double ns) {
 
 }  // namespace
 
-ComparisonTable::ComparisonTable(std::vector<std::string> maps, std::vector<std::string> workloads)
-    : maps_(std::move(maps)), workloads_(std::move(workloads)) {}
+ComparisonTable::ComparisonTable(std::vector<std::string> maps, std::vector<std::string> workloads,
+                                 OutputOptions options)
+    : ConsoleReporter(options), maps_(std::move(maps)), workloads_(std::move(workloads)) {}
 
 void ComparisonTable::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);

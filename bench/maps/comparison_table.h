@@ -24,7 +24,8 @@ inline constexpr const char* kReferenceName = "reference";
 class ComparisonTable : public benchmark::ConsoleReporter {
  public:
   // `maps` in column order, IntMap first; `workloads` in row order.
-  ComparisonTable(std::vector<std::string> maps, std::vector<std::string> workloads);
+  ComparisonTable(std::vector<std::string> maps, std::vector<std::string> workloads,
+                  OutputOptions options);
 
   void ReportRuns(const std::vector<Run>& runs) override;
 

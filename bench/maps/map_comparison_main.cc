@@ -25,27 +25,64 @@ namespace {
 
 constexpr benchmark::IterationCount kClearIterations = 400;
 
+enum class Workload { kClearAll, kClearRefill, kBuildNoHint100k, kBuildHint100k, kLookup, kBuildNoHint1M, kMemory };
+
 template <class Adapter>
-void RegisterMap() {
+void Register(Workload workload) {
   const std::string name = Adapter::kName;
-  // Manual time counts only the clears, so the iteration count is fixed:
-  // sized by that time alone, the untimed refills would run for minutes.
-  benchmark::RegisterBenchmark(("ClearAll/" + name).c_str(), ClearAll<Adapter>)
-      ->UseManualTime()
-      ->Iterations(kClearIterations);
-  benchmark::RegisterBenchmark(("BuildNoHint100k/" + name).c_str(), [](benchmark::State& state) {
-    Build<Adapter>(state, kClearN, false);
-  })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(("BuildHint100k/" + name).c_str(), [](benchmark::State& state) {
-    Build<Adapter>(state, kClearN, true);
-  })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(("Lookup1000/" + name).c_str(), Lookup<Adapter>);
-  benchmark::RegisterBenchmark(("BuildNoHint1M/" + name).c_str(), [](benchmark::State& state) {
-    Build<Adapter>(state, kBigN, false);
-  })->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(("Memory1M/" + name).c_str(), Memory<Adapter>)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
+  switch (workload) {
+    case Workload::kClearAll:
+      // Manual time counts only the clears, so the iteration count is fixed:
+      // sized by that time alone, the untimed refills would run for minutes.
+      benchmark::RegisterBenchmark(("ClearAll/" + name).c_str(), ClearAll<Adapter>)
+          ->UseManualTime()
+          ->Iterations(kClearIterations);
+      break;
+    case Workload::kClearRefill:
+      benchmark::RegisterBenchmark(("ClearRefill100k/" + name).c_str(), ClearRefill<Adapter>)
+          ->Unit(benchmark::kMicrosecond);
+      break;
+    case Workload::kBuildNoHint100k:
+      benchmark::RegisterBenchmark(("BuildNoHint100k/" + name).c_str(),
+                                   [](benchmark::State& state) {
+                                     Build<Adapter>(state, kClearN, false);
+                                   })
+          ->Unit(benchmark::kMicrosecond);
+      break;
+    case Workload::kBuildHint100k:
+      benchmark::RegisterBenchmark(("BuildHint100k/" + name).c_str(), [](benchmark::State& state) {
+        Build<Adapter>(state, kClearN, true);
+      })->Unit(benchmark::kMicrosecond);
+      break;
+    case Workload::kLookup:
+      benchmark::RegisterBenchmark(("Lookup1000/" + name).c_str(), Lookup<Adapter>);
+      break;
+    case Workload::kBuildNoHint1M:
+      benchmark::RegisterBenchmark(("BuildNoHint1M/" + name).c_str(), [](benchmark::State& state) {
+        Build<Adapter>(state, kBigN, false);
+      })->Unit(benchmark::kMillisecond);
+      break;
+    case Workload::kMemory:
+      benchmark::RegisterBenchmark(("Memory1M/" + name).c_str(), Memory<Adapter>)
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+      break;
+  }
+}
+
+// Workload by workload, every map in turn, so that the maps compared in a
+// row run close together in time on a machine whose load changes.
+void RegisterMaps() {
+  for (const Workload workload :
+       {Workload::kClearAll, Workload::kClearRefill, Workload::kBuildNoHint100k,
+        Workload::kBuildHint100k, Workload::kLookup, Workload::kBuildNoHint1M,
+        Workload::kMemory}) {
+    Register<IntMapAdapter>(workload);
+    Register<AbslAdapter>(workload);
+    Register<BoostAdapter>(workload);
+    Register<DenseAdapter>(workload);
+    Register<StdAdapter>(workload);
+  }
 }
 
 void RegisterReferences() {
@@ -63,6 +100,19 @@ void RegisterReferences() {
   benchmark::RegisterBenchmark(("BuildNoHint1M" + suffix).c_str(), [](benchmark::State& state) {
     BuildReference(state, kBigN);
   })->Unit(benchmark::kMillisecond);
+}
+
+// Google Benchmark applies --benchmark_color only to its own reporter, so
+// the table reporter reads it too: colour on a terminal, unless told.
+benchmark::ConsoleReporter::OutputOptions ConsoleOptions(const std::vector<std::string>& args) {
+  std::string colour = "auto";
+  const std::string flag = "--benchmark_color=";
+  for (const std::string& arg : args) {
+    if (arg.rfind(flag, 0) == 0) colour = arg.substr(flag.size());
+  }
+  const bool on = colour == "true" || colour == "yes" || colour == "1" || colour == "always" ||
+                  (colour == "auto" && isatty(STDOUT_FILENO) == 1);
+  return on ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular;
 }
 
 }  // namespace
@@ -90,16 +140,14 @@ int main(int argc, char** argv) {
   int benchmark_argc = static_cast<int>(benchmark_args.size());
   benchmark::Initialize(&benchmark_argc, benchmark_args.data());
   if (benchmark::ReportUnrecognizedArguments(benchmark_argc, benchmark_args.data())) return 1;
-  RegisterMap<IntMapAdapter>();
-  RegisterMap<AbslAdapter>();
-  RegisterMap<BoostAdapter>();
-  RegisterMap<DenseAdapter>();
-  RegisterMap<StdAdapter>();
+  RegisterMaps();
   RegisterReferences();
   ComparisonTable table(
       {IntMapAdapter::kName, AbslAdapter::kName, BoostAdapter::kName, DenseAdapter::kName,
        StdAdapter::kName},
-      {"ClearAll", "BuildNoHint100k", "BuildHint100k", "Lookup1000", "BuildNoHint1M", "Memory1M"});
+      {"ClearAll", "ClearRefill100k", "BuildNoHint100k", "BuildHint100k", "Lookup1000",
+       "BuildNoHint1M", "Memory1M"},
+      ConsoleOptions(child_args));
   benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();
   if (!results_path.empty()) return table.Save(results_path) ? 0 : 1;

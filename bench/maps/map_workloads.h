@@ -60,6 +60,20 @@ void ClearAll(benchmark::State& state) {
   }
 }
 
+// Clear-all and the refill after it, both timed: a clear that defers work
+// to the next inserts (as IntMap's does) pays for it here.
+template <class Adapter>
+void ClearRefill(benchmark::State& state) {
+  auto map = Adapter::Make(kClearN);
+  Fill<Adapter>(map, kClearN);
+  for (auto _ : state) {
+    Adapter::ClearAll(map);
+    Fill<Adapter>(map, kClearN);
+    auto* kept = &map;
+    benchmark::DoNotOptimize(kept);
+  }
+}
+
 // Reference for clear-all: one memset of a bit per slot of IntMap's hinted
 // 100000-entry map, the least metadata that can say which slots are empty.
 inline void ClearAllReference(benchmark::State& state) {
