@@ -91,7 +91,8 @@ class IntTable {
     const BitMask match = Group(start.home->tags).Match(WantedTags(hash));
     if (match.Any()) {
       const Slot& slot = start.home->slots[match.LowestIndex()];
-      if (slot.key == key) [[likely]] return slot.value;
+      if (slot.key == key) [[likely]]
+        return slot.value;
     }
     return GetSlow(key, hash);
   }

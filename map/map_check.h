@@ -25,8 +25,8 @@ namespace korvid::map_internal {
 }  // namespace korvid::map_internal
 
 #ifdef KORVID_MAP_CHECKS
-#define KORVID_MAP_CHECK(condition)                                                   \
-  do {                                                                                \
+#define KORVID_MAP_CHECK(condition)                                                           \
+  do {                                                                                        \
     if (!(condition)) ::korvid::map_internal::MapCheckFailed(#condition, __FILE__, __LINE__); \
   } while (false)
 #else

@@ -100,8 +100,12 @@ class alignas(64) Segment {
   const GroupStorage* group(std::size_t index) const {
     return reinterpret_cast<const GroupStorage*>(this + 1) + index;
   }
-  GroupStorage* group(std::size_t index) { return reinterpret_cast<GroupStorage*>(this + 1) + index; }
-  const Slot& slot(std::uint32_t index) const { return group(index / kSlots)->slots[index % kSlots]; }
+  GroupStorage* group(std::size_t index) {
+    return reinterpret_cast<GroupStorage*>(this + 1) + index;
+  }
+  const Slot& slot(std::uint32_t index) const {
+    return group(index / kSlots)->slots[index % kSlots];
+  }
   Slot& slot(std::uint32_t index) { return group(index / kSlots)->slots[index % kSlots]; }
 
   // The tags of group `index`, for one compare.
@@ -217,7 +221,8 @@ class alignas(64) Segment {
 
   // Empties every slot; the memory stays.
   void Reset() {
-    for (std::uint32_t i = 0; i < groups_; ++i) std::memcpy(group(i)->tags, kEmptyGroupTags.bytes, 16);
+    for (std::uint32_t i = 0; i < groups_; ++i)
+      std::memcpy(group(i)->tags, kEmptyGroupTags.bytes, 16);
     size_ = 0;
     cleared_ = false;
   }

@@ -4,17 +4,16 @@
 #include <new>
 #include <utility>
 
-
 namespace korvid::map_internal {
 namespace {
 
 // Laid out as a one-group segment: header, then a group with empty tags.
 struct SentinelStorage {
   Segment header{Segment::SentinelTag{}};
-  GroupStorage group = {{kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag,
-                         kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag,
-                         kEmptyTag, kEmptyTag, kEmptyTag, kGuardTag},
-                        {}};
+  GroupStorage group = {
+      {kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag,
+       kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kGuardTag},
+      {}};
 };
 static_assert(offsetof(SentinelStorage, group) == Segment::kHeaderBytes);
 

@@ -50,7 +50,8 @@ class SegmentDirectory {
 
   ProbeStart Locate(std::uint64_t hash) const {
     const std::size_t index = IndexOf(hash);
-    return ProbeStart{entries_[index], entries_[index]->group(ScaleHash(hash, group_counts_[index]))};
+    return ProbeStart{entries_[index],
+                      entries_[index]->group(ScaleHash(hash, group_counts_[index]))};
   }
   Segment* SegmentFor(std::uint64_t hash) const { return entries_[IndexOf(hash)]; }
 
@@ -106,7 +107,7 @@ class SegmentDirectory {
   void Point(std::size_t index, Segment* segment);
 
   SegmentArena arena_;
-  Segment** entries_;              // 2^depth entries: the sentinel's, or owned_entries_.data()
+  Segment** entries_;                  // 2^depth entries: the sentinel's, or owned_entries_.data()
   const std::uint64_t* group_counts_;  // the group count of each entry's segment
   std::uint64_t index_mask_;
   std::uint32_t depth_;

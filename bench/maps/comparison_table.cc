@@ -120,7 +120,8 @@ void ComparisonTable::Print(const std::string& first_title) const {
   PrintTimes(results_, first_title);
   if (!second_.empty()) PrintTimes(second_, second_title_);
   fmt::print("* its clear-all gives storage back, so it is left out of the comparison\n");
-  fmt::print("vs best: IntMap over the fastest other map of either table; vs ref: over the reference\n");
+  fmt::print(
+      "vs best: IntMap over the fastest other map of either table; vs ref: over the reference\n");
   PrintMemory(results_, first_title);
   if (!second_.empty()) PrintMemory(second_, second_title_);
   std::fflush(stdout);

@@ -42,7 +42,8 @@ class ComparisonTable : public benchmark::ConsoleReporter {
     double nanoseconds = 0;
     std::map<std::string, double> counters;
   };
-  using Results = std::map<std::string, std::map<std::string, Result>>;  // workload -> map -> result
+  using Results =
+      std::map<std::string, std::map<std::string, Result>>;  // workload -> map -> result
 
   void PrintTimes(const Results& results, const std::string& title) const;
   void PrintMemory(const Results& results, const std::string& title) const;

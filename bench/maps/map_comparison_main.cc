@@ -25,7 +25,15 @@ namespace {
 
 constexpr benchmark::IterationCount kClearIterations = 400;
 
-enum class Workload { kClearAll, kClearRefill, kBuildNoHint100k, kBuildHint100k, kLookup, kBuildNoHint1M, kMemory };
+enum class Workload {
+  kClearAll,
+  kClearRefill,
+  kBuildNoHint100k,
+  kBuildHint100k,
+  kLookup,
+  kBuildNoHint1M,
+  kMemory
+};
 
 template <class Adapter>
 void Register(Workload workload) {
@@ -43,10 +51,9 @@ void Register(Workload workload) {
           ->Unit(benchmark::kMicrosecond);
       break;
     case Workload::kBuildNoHint100k:
-      benchmark::RegisterBenchmark(("BuildNoHint100k/" + name).c_str(),
-                                   [](benchmark::State& state) {
-                                     Build<Adapter>(state, kClearN, false);
-                                   })
+      benchmark::RegisterBenchmark(
+          ("BuildNoHint100k/" + name).c_str(),
+          [](benchmark::State& state) { Build<Adapter>(state, kClearN, false); })
           ->Unit(benchmark::kMicrosecond);
       break;
     case Workload::kBuildHint100k:
@@ -75,8 +82,7 @@ void Register(Workload workload) {
 void RegisterMaps() {
   for (const Workload workload :
        {Workload::kClearAll, Workload::kClearRefill, Workload::kBuildNoHint100k,
-        Workload::kBuildHint100k, Workload::kLookup, Workload::kBuildNoHint1M,
-        Workload::kMemory}) {
+        Workload::kBuildHint100k, Workload::kLookup, Workload::kBuildNoHint1M, Workload::kMemory}) {
     Register<IntMapAdapter>(workload);
     Register<AbslAdapter>(workload);
     Register<BoostAdapter>(workload);
@@ -142,12 +148,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(benchmark_argc, benchmark_args.data())) return 1;
   RegisterMaps();
   RegisterReferences();
-  ComparisonTable table(
-      {IntMapAdapter::kName, AbslAdapter::kName, BoostAdapter::kName, DenseAdapter::kName,
-       StdAdapter::kName},
-      {"ClearAll", "ClearRefill100k", "BuildNoHint100k", "BuildHint100k", "Lookup1000",
-       "BuildNoHint1M", "Memory1M"},
-      ConsoleOptions(child_args));
+  ComparisonTable table({IntMapAdapter::kName, AbslAdapter::kName, BoostAdapter::kName,
+                         DenseAdapter::kName, StdAdapter::kName},
+                        {"ClearAll", "ClearRefill100k", "BuildNoHint100k", "BuildHint100k",
+                         "Lookup1000", "BuildNoHint1M", "Memory1M"},
+                        ConsoleOptions(child_args));
   benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();
   if (!results_path.empty()) return table.Save(results_path) ? 0 : 1;

@@ -20,9 +20,7 @@ namespace korvid::map_internal {
 namespace {
 
 struct SegmentDeleter {
-  void operator()(Segment* segment) const {
-    ::operator delete (segment, std::align_val_t{64});
-  }
+  void operator()(Segment* segment) const { ::operator delete (segment, std::align_val_t{64}); }
 };
 using SegmentPtr = std::unique_ptr<Segment, SegmentDeleter>;
 
