@@ -1,0 +1,49 @@
+// One line of the lab's output, read as a benchmark result or not.
+//
+// A result line starts at the first column with the run name ("Benchmark",
+// then anything but a lower-case letter, up to the first blank: the name
+// keeps its "-N" processor suffix), then the iteration count, then pairs of
+// a number and its unit ("17137 ns/op", "0 B/op", "3 allocs/op", or any
+// other unit). The lab leaves the time out when it is 0, so a line without
+// "ns/op" carries an implied 0 ns/op. A leading 0x16 marker byte and a
+// trailing carriage return are ignored.
+//
+// Lines that are not results: everything that does not start with a
+// benchmark name, a name alone (the name line of verbose mode), and a name
+// field followed by "--- FAIL" or by nothing, and a "--- FAIL: Benchmark..."
+// line (a run that failed or was cut short: kUnfinishedRun). A line that starts like a result but does not read as one is an
+// error: the caller should not guess.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runner/result.h"
+
+namespace korvid::compare {
+
+struct Measurement {
+  std::string unit;
+  double value = 0;
+};
+
+struct BenchLine {
+  enum class Kind { kOther, kResult, kUnfinishedRun };
+  Kind kind = Kind::kOther;
+  std::string name;
+  std::int64_t iterations = 0;
+  std::vector<Measurement> measurements;  // in the line's order, "ns/op" first
+};
+
+inline constexpr std::string_view kTimeUnit = "ns/op";
+
+// The error text says what is wrong, without file or line.
+runner::Result<BenchLine> ParseBenchLine(std::string_view line);
+
+// A decimal number: optional sign, digits with an optional fraction, an
+// optional exponent; nothing else ("inf", "nan" and hex are refused).
+bool ParseDecimal(std::string_view text, double& value);
+
+}  // namespace korvid::compare

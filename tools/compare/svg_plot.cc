@@ -1,0 +1,231 @@
+#include "tools/compare/svg_plot.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/compare/plot_scale.h"
+#include "tools/compare/value_format.h"
+
+namespace korvid::compare {
+namespace {
+
+constexpr double kWidth = 1000;
+constexpr double kMargin = 16;
+constexpr double kNameFontSize = 13;
+// Width of one character of the monospaced name font, in pixels.
+constexpr double kNameCharWidth = kNameFontSize * 0.61;
+constexpr double kAnnotationWidth = 170;
+constexpr double kFileLineHeight = 16;
+constexpr double kRowPadding = 10;
+constexpr double kPanelTitleHeight = 44;
+constexpr double kAxisHeight = 58;
+constexpr double kPanelGap = 24;
+constexpr const char* kFont = "DejaVu Sans, Arial, sans-serif";
+constexpr const char* kMonoFont = "DejaVu Sans Mono, Consolas, monospace";
+constexpr const char* kColors[] = {"#3b6fb6", "#e07b24", "#3a9a4a", "#c0392b", "#7d5ba6", "#8c6d31"};
+
+std::string Escape(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+const char* FileColor(std::size_t file) { return kColors[file % std::size(kColors)]; }
+
+// Geometry shared by the panels.
+struct Layout {
+  double plot_left = 0;
+  double plot_right = 0;
+  double row_height = 0;
+  std::size_t files = 0;
+
+  double X(const PlotScale& scale, double value) const {
+    return plot_left + scale.Position(value) * (plot_right - plot_left);
+  }
+};
+
+std::string Text(double x, double y, std::string_view anchor, double size, std::string_view extra,
+                 std::string_view text) {
+  return fmt::format(
+      "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"{}\" font-size=\"{}\" {}>{}</text>\n", x, y,
+      anchor, size, extra, Escape(text));
+}
+
+std::string AnnotationText(const Change& change) {
+  if (!change.tested) return fmt::format("~ (n<{})", kMinSamplesForTest);
+  const std::string p = FormatPValue(change.test.p_two_sided);
+  if (!change.significant) return fmt::format("~ (p={})", p);
+  return fmt::format("{} (p={})", FormatDelta(change.delta), p);
+}
+
+// One file's line inside a benchmark row.
+std::string SeriesLine(const Layout& layout, const PlotScale& scale, const SeriesSummary& summary,
+                       std::size_t file, double y) {
+  std::string svg;
+  const char* color = FileColor(file);
+  const double low = layout.X(scale, summary.interval.low);
+  const double high = layout.X(scale, summary.interval.high);
+  svg += fmt::format(
+      "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"8\" fill=\"{}\" "
+      "fill-opacity=\"0.30\" stroke=\"{}\" stroke-width=\"1\"/>\n",
+      low, y - 4, std::max(high - low, 1.0), color, color);
+  // A small vertical spread keeps equal samples from hiding each other.
+  for (std::size_t i = 0; i < summary.samples.size(); ++i) {
+    const double jitter = (static_cast<double>(i % 5) - 2) * 1.5;
+    svg += fmt::format(
+        "<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"2.6\" fill=\"{}\" fill-opacity=\"0.75\"/>\n",
+        layout.X(scale, summary.samples[i].value), y + jitter, color);
+  }
+  const double median = layout.X(scale, summary.median);
+  svg += fmt::format(
+      "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#1a1a1a\" "
+      "stroke-width=\"2.5\"/>\n",
+      median, y - 7, median, y + 7);
+  return svg;
+}
+
+std::string Panel(const Comparison& comparison, const MetricComparison& metric,
+                  const Layout& layout, double top) {
+  std::vector<double> values;
+  for (const ComparisonRow& row : metric.rows) {
+    for (const auto& cell : row.cells) {
+      if (!cell) continue;
+      for (const Sample& sample : cell->samples) values.push_back(sample.value);
+    }
+  }
+  std::string svg;
+  const std::string title = fmt::format("{}: {}", metric.unit, DescribeUnit(metric.unit));
+  svg += Text(kMargin, top + 24, "start", 17, "font-weight=\"bold\"", title);
+  if (values.empty()) {
+    svg += Text(kMargin, top + 44, "start", 13, "", "no benchmark to compare");
+    return svg;
+  }
+  const PlotScale scale = PlotScale::Covering(values, metric.unit.starts_with("B/"));
+  const double rows_top = top + kPanelTitleHeight;
+  const double rows_bottom = rows_top + layout.row_height * static_cast<double>(metric.rows.size());
+
+  // Grid and axis first, so that the data lies on top.
+  for (double tick : scale.Ticks()) {
+    const double x = layout.X(scale, tick);
+    svg += fmt::format(
+        "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#d8d8d8\"/>\n", x,
+        rows_top, x, rows_bottom + 5);
+    svg += Text(x, rows_bottom + 20, "middle", 12, "", FormatShortValue(metric.unit, tick, 3));
+  }
+  svg += fmt::format(
+      "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#555\"/>\n",
+      layout.plot_left, rows_bottom, layout.plot_right, rows_bottom);
+  const std::string axis_label =
+      fmt::format("{} ({}){}", DescribeUnit(metric.unit), metric.unit,
+                  scale.logarithmic() ? ", log scale" : "");
+  svg += Text((layout.plot_left + layout.plot_right) / 2, rows_bottom + 42, "middle", 13, "",
+              axis_label);
+  svg += Text(kMargin, rows_top - 6, "start", 12, "fill=\"#555\"", "benchmark");
+  if (comparison.files.size() > 1) {
+    svg += Text(layout.plot_right + 10, rows_top - 6, "start", 12, "fill=\"#555\"",
+                "delta of medians (p)");
+  }
+
+  for (std::size_t r = 0; r < metric.rows.size(); ++r) {
+    const ComparisonRow& row = metric.rows[r];
+    const double row_top = rows_top + layout.row_height * static_cast<double>(r);
+    if (r % 2 == 0) {
+      svg += fmt::format(
+          "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"#f3f3f3\"/>\n",
+          kMargin / 2, row_top, kWidth - kMargin, layout.row_height);
+    }
+    svg += Text(kMargin, row_top + layout.row_height / 2 + 4.5, "start", kNameFontSize,
+                fmt::format("font-family=\"{}\"", kMonoFont), row.benchmark);
+    for (std::size_t f = 0; f < row.cells.size(); ++f) {
+      const double y = row_top + kRowPadding / 2 + kFileLineHeight * (static_cast<double>(f) + 0.5);
+      if (row.cells[f]) svg += SeriesLine(layout, scale, *row.cells[f], f, y);
+      if (f > 0 && row.changes[f]) {
+        const bool significant = row.changes[f]->significant;
+        svg += Text(layout.plot_right + 10, y + 4, "start", 12,
+                    fmt::format("fill=\"{}\"{}", FileColor(f),
+                                significant ? " font-weight=\"bold\"" : ""),
+                    AnnotationText(*row.changes[f]));
+      }
+    }
+  }
+  return svg;
+}
+
+double PanelHeight(const MetricComparison& metric, const Layout& layout) {
+  return kPanelTitleHeight + layout.row_height * static_cast<double>(metric.rows.size()) +
+         kAxisHeight;
+}
+
+std::string Legend(const Comparison& comparison, double y) {
+  std::string svg;
+  double x = kMargin;
+  for (std::size_t f = 0; f < comparison.files.size(); ++f) {
+    const std::string label =
+        comparison.files.size() > 1 && f == 0 ? comparison.labels[f] + " (base)" : comparison.labels[f];
+    svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"12\" height=\"12\" fill=\"{}\"/>\n",
+                       x, y - 10, FileColor(f));
+    svg += Text(x + 17, y, "start", 13, "", label);
+    x += 17 + static_cast<double>(DisplayWidth(label)) * 7.5 + 24;
+  }
+  svg += Text(kMargin, y + 20, "start", 12, "fill=\"#555\"",
+              "dots: samples; bar: 95% confidence interval of the median; black tick: median");
+  return svg;
+}
+
+}  // namespace
+
+std::string RenderSvg(const Comparison& comparison) {
+  std::size_t longest_name = 12;
+  for (const MetricComparison& metric : comparison.metrics) {
+    for (const ComparisonRow& row : metric.rows) {
+      longest_name = std::max(longest_name, DisplayWidth(row.benchmark));
+    }
+  }
+  Layout layout;
+  layout.files = comparison.files.size();
+  layout.plot_left = kMargin + static_cast<double>(longest_name) * kNameCharWidth + 16;
+  layout.plot_right =
+      kWidth - kMargin - (comparison.files.size() > 1 ? kAnnotationWidth : 0.0);
+  layout.row_height = kRowPadding + kFileLineHeight * static_cast<double>(layout.files);
+
+  const double header_height = 84;
+  double height = header_height;
+  for (const MetricComparison& metric : comparison.metrics) {
+    height += PanelHeight(metric, layout) + kPanelGap;
+  }
+
+  std::string svg = fmt::format(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" "
+      "viewBox=\"0 0 {0:.0f} {1:.0f}\" font-family=\"{2}\">\n",
+      kWidth, height, kFont);
+  svg += fmt::format("<rect width=\"{:.0f}\" height=\"{:.0f}\" fill=\"white\"/>\n", kWidth, height);
+  const std::string title =
+      comparison.files.size() == 1
+          ? fmt::format("Benchmark results of {}", comparison.labels[0])
+          : comparison.files.size() == 2
+                ? fmt::format("Benchmark results: {} against the base {}", comparison.labels[1],
+                              comparison.labels[0])
+                : fmt::format("Benchmark results: {} files against the base {}",
+                              comparison.files.size() - 1, comparison.labels[0]);
+  svg += Text(kMargin, 28, "start", 20, "font-weight=\"bold\"", title);
+  svg += Legend(comparison, 54);
+  double top = header_height;
+  for (const MetricComparison& metric : comparison.metrics) {
+    svg += Panel(comparison, metric, layout, top);
+    top += PanelHeight(metric, layout) + kPanelGap;
+  }
+  svg += "</svg>\n";
+  return svg;
+}
+
+}  // namespace korvid::compare
