@@ -6,6 +6,9 @@
 
 namespace korvid::compare {
 
+const char kUsageLine[] =
+    "usage: korvid-compare [-format text|csv|markdown] [-svg file] [--] file...\n";
+
 const char kUsage[] =
     "usage: korvid-compare [-format text|csv|markdown] [-svg file] [--] file...\n"
     "\n"

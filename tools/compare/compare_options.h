@@ -22,6 +22,8 @@ struct CompareOptions {
   bool help = false;
 };
 
+// The first line of kUsage, shown after a command-line error.
+extern const char kUsageLine[];
 extern const char kUsage[];
 
 // The error text says what is wrong with the command line.

@@ -20,7 +20,7 @@ constexpr int kStatusBadInput = 2;
 
 int Fail(const std::string& message, bool with_usage) {
   std::fprintf(stderr, "korvid-compare: %s\n", message.c_str());
-  if (with_usage) std::fputs(korvid::compare::kUsage, stderr);
+  if (with_usage) std::fputs(korvid::compare::kUsageLine, stderr);
   return kStatusBadInput;
 }
 

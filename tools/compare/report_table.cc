@@ -77,7 +77,7 @@ void AddShortIntervalNotes(const MetricComparison& metric, std::vector<std::stri
 ReportTable BuildMetricTable(const Comparison& comparison, const MetricComparison& metric) {
   const std::size_t file_count = comparison.files.size();
   ReportTable table;
-  table.title = fmt::format("{} ({})", metric.unit, DescribeUnit(metric.unit));
+  table.title = MetricTitle(metric.unit);
   table.header.push_back("benchmark");
   for (std::size_t f = 0; f < file_count; ++f) {
     table.header.push_back(file_count == 1 ? "median" : comparison.labels[f]);

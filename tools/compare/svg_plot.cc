@@ -104,7 +104,7 @@ std::string Panel(const Comparison& comparison, const MetricComparison& metric,
     }
   }
   std::string svg;
-  const std::string title = fmt::format("{}: {}", metric.unit, DescribeUnit(metric.unit));
+  const std::string title = MetricTitle(metric.unit);
   svg += Text(kMargin, top + 24, "start", 17, "font-weight=\"bold\"", title);
   if (values.empty()) {
     svg += Text(kMargin, top + 44, "start", 13, "", "no benchmark to compare");
@@ -125,9 +125,8 @@ std::string Panel(const Comparison& comparison, const MetricComparison& metric,
   svg += fmt::format(
       "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#555\"/>\n",
       layout.plot_left, rows_bottom, layout.plot_right, rows_bottom);
-  const std::string axis_label =
-      fmt::format("{} ({}){}", DescribeUnit(metric.unit), metric.unit,
-                  scale.logarithmic() ? ", log scale" : "");
+  const std::string axis_label = fmt::format("{}{}", MetricTitle(metric.unit),
+                                             scale.logarithmic() ? ", log scale" : "");
   svg += Text((layout.plot_left + layout.plot_right) / 2, rows_bottom + 42, "middle", 13, "",
               axis_label);
   svg += Text(kMargin, rows_top - 6, "start", 12, "fill=\"#555\"", "benchmark");
@@ -204,7 +203,8 @@ std::string RenderSvg(const Comparison& comparison) {
     height += PanelHeight(metric, layout) + kPanelGap;
   }
 
-  std::string svg = fmt::format(
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += fmt::format(
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" "
       "viewBox=\"0 0 {0:.0f} {1:.0f}\" font-family=\"{2}\">\n",
       kWidth, height, kFont);

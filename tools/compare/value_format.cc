@@ -74,6 +74,14 @@ std::string Format(std::string_view unit, double value, int digits, bool trim) {
   return Scaled(kCountScales, value, digits, trim);
 }
 
+// What one of the lab's units measures; empty for other units.
+std::string DescribeUnit(std::string_view unit) {
+  if (unit == "ns/op") return "time per operation";
+  if (unit == "B/op") return "bytes allocated per operation";
+  if (unit == "allocs/op") return "allocations per operation";
+  return "";
+}
+
 }  // namespace
 
 std::string FormatValue(std::string_view unit, double value) {
@@ -94,11 +102,10 @@ std::string FormatPValue(double p) {
   return fmt::format("{:.1e}", p);
 }
 
-std::string DescribeUnit(std::string_view unit) {
-  if (unit == "ns/op") return "time per operation";
-  if (unit == "B/op") return "bytes allocated per operation";
-  if (unit == "allocs/op") return "allocations per operation";
-  return std::string(unit);
+std::string MetricTitle(std::string_view unit) {
+  const std::string description = DescribeUnit(unit);
+  if (description.empty()) return std::string(unit);
+  return fmt::format("{} ({})", unit, description);
 }
 
 std::size_t DisplayWidth(std::string_view text) {

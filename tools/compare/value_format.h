@@ -23,8 +23,9 @@ std::string FormatDelta(double fraction);
 // "0.002", and two significant digits in exponent form below 0.001.
 std::string FormatPValue(double p);
 
-// What one unit measures, for titles and axis labels ("time per operation").
-std::string DescribeUnit(std::string_view unit);
+// A metric's title: "ns/op (time per operation)", or the unit alone for
+// units other than the lab's three.
+std::string MetricTitle(std::string_view unit);
 
 // Columns a UTF-8 text takes in a terminal (every code point counts one).
 std::size_t DisplayWidth(std::string_view text);

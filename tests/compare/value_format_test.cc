@@ -1,0 +1,57 @@
+// Numbers as the tables and plot axes print them.
+#include "tools/compare/value_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace korvid::compare;
+
+struct FormatCase {
+  const char* unit;
+  double value;
+  const char* text;
+};
+
+class FormatValueTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatValueTest, FourSignificantDigitsInAScaledUnit) {
+  EXPECT_EQ(FormatValue(GetParam().unit, GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FormatValueTest,
+    testing::Values(FormatCase{"ns/op", 1773448, "1.773 ms"}, FormatCase{"ns/op", 17137, "17.14 µs"},
+                    FormatCase{"ns/op", 267.1, "267.1 ns"}, FormatCase{"ns/op", 0.37, "0.3700 ns"},
+                    FormatCase{"ns/op", 999.96, "1.000 µs"}, FormatCase{"ns/op", 0, "0 ns"},
+                    FormatCase{"ns/op", 2.5e9, "2.500 s"}, FormatCase{"B/op", 0, "0 B"},
+                    FormatCase{"B/op", 512, "512 B"}, FormatCase{"B/op", 4477431, "4.270 MiB"},
+                    FormatCase{"B/op", 2097200, "2.000 MiB"}, FormatCase{"allocs/op", 37, "37"},
+                    FormatCase{"allocs/op", 3.5, "3.500"}, FormatCase{"MB/s", 123456, "123.5k"},
+                    FormatCase{"MB/s", -0.25, "-0.2500"}));
+
+TEST(ValueFormatTest, ShortValuesForTicks) {
+  EXPECT_EQ(FormatShortValue("ns/op", 10000, 3), "10 µs");
+  EXPECT_EQ(FormatShortValue("ns/op", 2500000, 3), "2.5 ms");
+  EXPECT_EQ(FormatShortValue("B/op", 1024, 3), "1 KiB");
+  EXPECT_EQ(FormatShortValue("B/op", 3 * 1048576.0, 3), "3 MiB");
+}
+
+TEST(ValueFormatTest, DeltasAndPValues) {
+  EXPECT_EQ(FormatDelta(-0.09569), "-9.57%");
+  EXPECT_EQ(FormatDelta(0.004), "+0.40%");
+  EXPECT_EQ(FormatDelta(NAN), "n/a");
+  EXPECT_EQ(FormatPValue(0.7963), "0.796");
+  EXPECT_EQ(FormatPValue(1), "1.000");
+  EXPECT_EQ(FormatPValue(1.0825e-05), "1.1e-05");
+}
+
+TEST(ValueFormatTest, DisplayWidthCountsCodePoints) {
+  EXPECT_EQ(DisplayWidth("17.14 µs"), 8u);
+  EXPECT_EQ(DisplayWidth(""), 0u);
+}
+
+}  // namespace
