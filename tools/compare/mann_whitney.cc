@@ -56,31 +56,40 @@ std::vector<std::vector<double>> PascalTriangle(std::size_t n) {
 std::vector<double> DoubledRankSumCounts(const std::vector<TieGroup>& groups, std::size_t nx,
                                          std::size_t pooled) {
   const auto choose = PascalTriangle(pooled);
-  const std::size_t max_sum = pooled * (pooled + 1);
-  // ways[k][s]: k values picked so far with doubled rank sum s.
-  std::vector<std::vector<double>> ways(nx + 1, std::vector<double>(max_sum + 1, 0.0));
-  ways[0][0] = 1;
+  const std::size_t sums = pooled * (pooled + 1) + 1;
+  // ways[k * sums + s]: k values picked so far with doubled rank sum s. The
+  // table is reused from call to call: allocating it afresh each time costs
+  // more in page faults than the counting itself.
+  thread_local std::vector<double> ways;
+  ways.assign((nx + 1) * sums, 0.0);
+  ways[0] = 1;
   std::size_t seen = 0;
   std::size_t reach = 0;  // largest doubled sum reachable so far
   for (const TieGroup& group : groups) {
     // Downwards in the count picked, so that each group is used once.
     for (std::size_t picked = std::min(nx, seen) + 1; picked-- > 0;) {
       for (std::size_t s = 0; s <= reach; ++s) {
-        const double base = ways[picked][s];
+        const double base = ways[picked * sums + s];
         if (base == 0) continue;
         for (std::size_t j = 1; j <= group.size && picked + j <= nx; ++j) {
-          ways[picked + j][s + j * group.doubled_rank] += base * choose[group.size][j];
+          ways[(picked + j) * sums + s + j * group.doubled_rank] += base * choose[group.size][j];
         }
       }
     }
     seen += group.size;
-    reach = std::min(max_sum, reach + group.size * group.doubled_rank);
+    reach = std::min(sums - 1, reach + group.size * group.doubled_rank);
   }
-  return ways[nx];
+  const auto last = ways.begin() + static_cast<std::ptrdiff_t>(nx * sums);
+  return std::vector<double>(last, last + static_cast<std::ptrdiff_t>(sums));
 }
 
 UTest ExactTest(const std::vector<TieGroup>& groups, std::size_t nx, std::size_t ny,
                 std::size_t doubled_rank_sum) {
+  UTest test;
+  test.exact = true;
+  // All values equal (byte and allocation counts often are): every split
+  // gives the same sum.
+  if (groups.size() == 1) return test;
   const std::vector<double> counts = DoubledRankSumCounts(groups, nx, nx + ny);
   double total = 0, at_most = 0, at_least = 0;
   for (std::size_t s = 0; s < counts.size(); ++s) {
@@ -88,8 +97,6 @@ UTest ExactTest(const std::vector<TieGroup>& groups, std::size_t nx, std::size_t
     if (s <= doubled_rank_sum) at_most += counts[s];
     if (s >= doubled_rank_sum) at_least += counts[s];
   }
-  UTest test;
-  test.exact = true;
   test.p_less = at_most / total;
   test.p_greater = at_least / total;
   return test;
