@@ -42,7 +42,8 @@ std::string ReadFile(const std::string& path) {
 // A test name made of a case's text.
 std::string Identifier(const char* text) {
   std::string name;
-  for (const char* c = text; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  for (const char* c = text; *c; ++c)
+    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
   return name;
 }
 
@@ -59,7 +60,8 @@ TEST_P(CompareGoldenTest, PrintsTheApprovedReport) {
   const ProcessResult result = RunProcess(KORVID_COMPARE_PATH, c.args);
   const std::string out = WithoutDataDir(result.out);
   const std::string golden = Data(std::string("expected/") + c.expected);
-  if (const char* update = std::getenv("KORVID_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+  if (const char* update = std::getenv("KORVID_UPDATE_GOLDEN");
+      update && std::string(update) == "1") {
     std::ofstream(golden, std::ios::binary) << out;
   }
   EXPECT_EQ(out, ReadFile(golden));
@@ -74,12 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"two files, markdown",
                    {"-format=markdown", Data("base.txt"), Data("new_framed.txt")},
                    "two_files.md"},
-        GoldenCase{"two files, csv", {"--format", "csv", Data("base.txt"), Data("new_framed.txt")},
+        GoldenCase{"two files, csv",
+                   {"--format", "csv", Data("base.txt"), Data("new_framed.txt")},
                    "two_files.csv"},
         GoldenCase{"one file", {Data("base.txt")}, "one_file.txt"},
-        GoldenCase{"three samples and another unit", {Data("few_custom_unit.txt")},
+        GoldenCase{"three samples and another unit",
+                   {Data("few_custom_unit.txt")},
                    "few_custom_unit.txt"}),
-    [](const testing::TestParamInfo<GoldenCase>& param) { return Identifier(param.param.expected); });
+    [](const testing::TestParamInfo<GoldenCase>& param) {
+      return Identifier(param.param.expected);
+    });
 
 struct BadCase {
   const char* label;
@@ -129,11 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"no file", {"-format=csv"}, "korvid-compare: no input file\n" + kUsageLine},
         BadCase{"unknown format",
                 {"-format=json", Data("base.txt")},
-                "korvid-compare: -format takes text, csv or markdown, not \"json\"\n" +
-                    kUsageLine},
-        BadCase{"unknown option", {"-count=3", Data("base.txt")},
+                "korvid-compare: -format takes text, csv or markdown, not \"json\"\n" + kUsageLine},
+        BadCase{"unknown option",
+                {"-count=3", Data("base.txt")},
                 "korvid-compare: unknown option -count=3\n" + kUsageLine},
-        BadCase{"option without value", {Data("base.txt"), "-svg"},
+        BadCase{"option without value",
+                {Data("base.txt"), "-svg"},
                 "korvid-compare: option -svg needs a value\n" + kUsageLine}),
     [](const testing::TestParamInfo<BadCase>& param) { return Identifier(param.param.label); });
 
@@ -157,7 +164,8 @@ TEST(CompareCommandTest, WritesThePlotBesideTheTable) {
   // Every sample of both files: 10 + 10 + 10 per metric in the base (three
   // metrics), 10 + 10 + 3 in the new file; the unmatched benchmarks are not drawn.
   std::size_t circles = 0;
-  for (std::size_t at = plot.find("<circle"); at != std::string::npos; at = plot.find("<circle", at + 1)) {
+  for (std::size_t at = plot.find("<circle"); at != std::string::npos;
+       at = plot.find("<circle", at + 1)) {
     ++circles;
   }
   EXPECT_EQ(circles, 3u * (30 + 23));

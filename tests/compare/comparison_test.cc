@@ -21,8 +21,8 @@ BenchFile File(const std::string& path, const std::string& text) {
 
 std::string Lines(const std::string& name, const std::vector<double>& ns, double bytes) {
   std::string text;
-  for (double v : ns) text += name + "\t100\t" + std::to_string(v) + " ns/op\t" +
-                              std::to_string(bytes) + " B/op\n";
+  for (double v : ns)
+    text += name + "\t100\t" + std::to_string(v) + " ns/op\t" + std::to_string(bytes) + " B/op\n";
   return text;
 }
 
@@ -110,16 +110,30 @@ TEST(ComparisonTest, DeltaAgainstAZeroMedian) {
 
 TEST(ComparisonTest, SpreadAndOutliers) {
   // 90..200: median 140, IQR 167.5 - 112.5 = 55, 39% of the median.
-  const SeriesSummary noisy =
-      Summarize({{100, 1}, {150, 2}, {120, 3}, {180, 4}, {90, 5}, {200, 6}, {110, 7}, {170, 8},
-                 {130, 9}, {160, 10}});
+  const SeriesSummary noisy = Summarize({{100, 1},
+                                         {150, 2},
+                                         {120, 3},
+                                         {180, 4},
+                                         {90, 5},
+                                         {200, 6},
+                                         {110, 7},
+                                         {170, 8},
+                                         {130, 9},
+                                         {160, 10}});
   EXPECT_EQ(noisy.median, 140);
   EXPECT_DOUBLE_EQ(noisy.relative_spread, 55.0 / 140);
   EXPECT_TRUE(noisy.noisy);
   EXPECT_TRUE(noisy.outliers.empty());
-  const SeriesSummary quiet =
-      Summarize({{204, 1}, {200, 2}, {300, 3}, {203, 4}, {201, 5}, {207, 6}, {202, 7}, {206, 8},
-                 {205, 9}, {208, 10}});
+  const SeriesSummary quiet = Summarize({{204, 1},
+                                         {200, 2},
+                                         {300, 3},
+                                         {203, 4},
+                                         {201, 5},
+                                         {207, 6},
+                                         {202, 7},
+                                         {206, 8},
+                                         {205, 9},
+                                         {208, 10}});
   EXPECT_FALSE(quiet.noisy);
   ASSERT_EQ(quiet.outliers.size(), 1u);
   EXPECT_EQ(quiet.outliers[0].value, 300);

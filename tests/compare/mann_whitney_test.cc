@@ -137,10 +137,10 @@ TEST(MannWhitneyTest, AllValuesEqualGiveNoEvidence) {
 // against August (missing values left out, 26 against 26, many ties):
 // W = 127.5, p-value = 0.0001208.
 TEST(MannWhitneyTest, NormalApproximationWithTiesAirqualityExample) {
-  const std::vector<double> may{41, 36, 12, 18, 28, 23, 19, 8,  7, 16, 11, 14, 18,
+  const std::vector<double> may{41, 36, 12, 18, 28, 23, 19, 8, 7,  16, 11, 14,  18,
                                 14, 34, 6,  30, 11, 1,  11, 4, 32, 23, 45, 115, 37};
-  const std::vector<double> august{39, 9,  16, 78, 35, 66, 122, 89, 110, 44, 28,  65, 22,
-                                   59, 23, 31, 44, 21, 9,  45,  168, 73, 76, 118, 84, 85};
+  const std::vector<double> august{39, 9,  16, 78, 35, 66, 122, 89,  110, 44, 28,  65, 22,
+                                   59, 23, 31, 44, 21, 9,  45,  168, 73,  76, 118, 84, 85};
   ASSERT_GT(may.size() + august.size(), kExactLimit);
   const UTest test = MannWhitneyU(may, august);
   EXPECT_FALSE(test.exact);

@@ -67,7 +67,8 @@ Comparison TwoFiles() {
 TEST(SvgPlotTest, DrawsEverySampleWithTitleNamesAndAxisLabels) {
   const std::string svg = RenderSvg(TwoFiles());
   EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 80);
-  EXPECT_NE(svg.find("Benchmark results: after.txt against the base before.txt"), std::string::npos);
+  EXPECT_NE(svg.find("Benchmark results: after.txt against the base before.txt"),
+            std::string::npos);
   EXPECT_NE(svg.find(">before.txt (base)</text>"), std::string::npos);
   EXPECT_NE(svg.find(">ns/op (time per operation)</text>"), std::string::npos);
   // 1.6 ms to 10 µs spans more than 100: a log axis, said in the label.

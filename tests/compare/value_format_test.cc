@@ -24,11 +24,12 @@ TEST_P(FormatValueTest, FourSignificantDigitsInAScaledUnit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, FormatValueTest,
-    testing::Values(FormatCase{"ns/op", 1773448, "1.773 ms"}, FormatCase{"ns/op", 17137, "17.14 µs"},
-                    FormatCase{"ns/op", 267.1, "267.1 ns"}, FormatCase{"ns/op", 0.37, "0.3700 ns"},
-                    FormatCase{"ns/op", 999.96, "1.000 µs"}, FormatCase{"ns/op", 0, "0 ns"},
-                    FormatCase{"ns/op", 2.5e9, "2.500 s"}, FormatCase{"B/op", 0, "0 B"},
-                    FormatCase{"B/op", 512, "512 B"}, FormatCase{"B/op", 4477431, "4.270 MiB"},
+    testing::Values(FormatCase{"ns/op", 1773448, "1.773 ms"},
+                    FormatCase{"ns/op", 17137, "17.14 µs"}, FormatCase{"ns/op", 267.1, "267.1 ns"},
+                    FormatCase{"ns/op", 0.37, "0.3700 ns"}, FormatCase{"ns/op", 999.96, "1.000 µs"},
+                    FormatCase{"ns/op", 0, "0 ns"}, FormatCase{"ns/op", 2.5e9, "2.500 s"},
+                    FormatCase{"B/op", 0, "0 B"}, FormatCase{"B/op", 512, "512 B"},
+                    FormatCase{"B/op", 4477431, "4.270 MiB"},
                     FormatCase{"B/op", 2097200, "2.000 MiB"}, FormatCase{"allocs/op", 37, "37"},
                     FormatCase{"allocs/op", 3.5, "3.500"}, FormatCase{"MB/s", 123456, "123.5k"},
                     FormatCase{"MB/s", -0.25, "-0.2500"}));

@@ -53,9 +53,8 @@ runner::Result<bool> AddResult(BenchFile& file, BenchLine&& line, std::size_t li
   }
   if (!same_units) {
     return runner::Result<bool>::Error(fmt::format(
-        "{}:{}: {}: mixed units: this line has \"{}\", line {} has \"{}\"", file.path,
-        line_number, line.name, UnitList(line.measurements), series->first_line,
-        UnitList(*series)));
+        "{}:{}: {}: mixed units: this line has \"{}\", line {} has \"{}\"", file.path, line_number,
+        line.name, UnitList(line.measurements), series->first_line, UnitList(*series)));
   }
   for (std::size_t i = 0; i < line.measurements.size(); ++i) {
     series->metrics[i].samples.push_back({line.measurements[i].value, line_number});

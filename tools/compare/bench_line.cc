@@ -58,8 +58,7 @@ bool ParseDecimal(std::string_view text, double& value) {
   if (i != text.size()) return false;
   // from_chars takes no leading '+'.
   const std::size_t skip = text[0] == '+' ? 1 : 0;
-  const auto [end, error] =
-      std::from_chars(text.data() + skip, text.data() + text.size(), value);
+  const auto [end, error] = std::from_chars(text.data() + skip, text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
@@ -100,8 +99,8 @@ runner::Result<BenchLine> ParseBenchLine(std::string_view line) {
     return R::Ok(parsed);
   }
   if (!ParseCount(fields[0], parsed.iterations)) {
-    return R::Error(fmt::format("{}: iteration count \"{}\" is not a whole number", name,
-                                fields[0]));
+    return R::Error(
+        fmt::format("{}: iteration count \"{}\" is not a whole number", name, fields[0]));
   }
   if (fields.size() % 2 == 0) {
     return R::Error(fmt::format("{}: value \"{}\" has no unit", name, fields.back()));
@@ -131,7 +130,8 @@ runner::Result<BenchLine> ParseBenchLine(std::string_view line) {
       parsed.measurements.push_back(std::move(measurement));
     }
   }
-  if (!has_time) parsed.measurements.insert(parsed.measurements.begin(), {std::string(kTimeUnit), 0});
+  if (!has_time)
+    parsed.measurements.insert(parsed.measurements.begin(), {std::string(kTimeUnit), 0});
   parsed.kind = BenchLine::Kind::kResult;
   return R::Ok(parsed);
 }

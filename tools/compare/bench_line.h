@@ -11,8 +11,8 @@
 // Lines that are not results: everything that does not start with a
 // benchmark name, a name alone (the name line of verbose mode), and a name
 // field followed by "--- FAIL" or by nothing, and a "--- FAIL: Benchmark..."
-// line (a run that failed or was cut short: kUnfinishedRun). A line that starts like a result but does not read as one is an
-// error: the caller should not guess.
+// line (a run that failed or was cut short: kUnfinishedRun). A line that starts like a result but
+// does not read as one is an error: the caller should not guess.
 #pragma once
 
 #include <cstdint>

@@ -46,7 +46,8 @@ std::optional<GeomeanRow> GeomeanOfComplete(const std::vector<ComparisonRow>& ro
       row.left_out.push_back(comparison_row.benchmark);
       continue;
     }
-    for (std::size_t f = 0; f < file_count; ++f) medians[f].push_back(comparison_row.cells[f]->median);
+    for (std::size_t f = 0; f < file_count; ++f)
+      medians[f].push_back(comparison_row.cells[f]->median);
     ++row.benchmarks;
   }
   if (row.benchmarks == 0 && row.left_out.empty()) return std::nullopt;

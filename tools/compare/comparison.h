@@ -64,7 +64,7 @@ struct GeomeanRow {
 
 struct UnmatchedBenchmark {
   std::string benchmark;
-  std::vector<std::size_t> files;  // indexes of the files that hold it
+  std::vector<std::size_t> files;        // indexes of the files that hold it
   std::vector<SeriesSummary> summaries;  // one per entry of files
 };
 

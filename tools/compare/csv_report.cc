@@ -35,11 +35,10 @@ std::string Line(const Record& r) {
   std::vector<std::string> fields{Quote(r.metric), Quote(r.benchmark), Quote(r.file)};
   if (r.summary) {
     const SeriesSummary& s = *r.summary;
-    fields.insert(fields.end(),
-                  {std::to_string(s.samples.size()), Number(s.median), Number(s.interval.low),
-                   Number(s.interval.high), Number(s.interval.level), Number(s.spread.q1),
-                   Number(s.spread.q3), Number(s.relative_spread),
-                   std::to_string(s.outliers.size())});
+    fields.insert(fields.end(), {std::to_string(s.samples.size()), Number(s.median),
+                                 Number(s.interval.low), Number(s.interval.high),
+                                 Number(s.interval.level), Number(s.spread.q1), Number(s.spread.q3),
+                                 Number(s.relative_spread), std::to_string(s.outliers.size())});
   } else {
     fields.insert(fields.end(), 9, "");
   }

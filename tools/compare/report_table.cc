@@ -37,21 +37,26 @@ std::string FileList(const Comparison& comparison, const std::vector<std::size_t
   return list;
 }
 
-void AddSeriesNotes(const std::string& unit, const std::string& benchmark,
-                    const std::string& file, const SeriesSummary& summary,
-                    std::vector<std::string>& notes) {
+void AddSeriesNotes(const std::string& unit, const std::string& benchmark, const std::string& file,
+                    const SeriesSummary& summary, std::vector<std::string>& notes) {
   if (summary.noisy) {
-    const std::string spread = std::isinf(summary.relative_spread)
-                                   ? std::string("not 0 with a median of 0")
-                                   : fmt::format("{:.1f}% of the median", summary.relative_spread * 100);
-    notes.push_back(fmt::format("noisy: {} in {}: interquartile range {} (over {:.0f}%)",
-                                benchmark, file, spread, kNoisySpread * 100));
+    const std::string spread =
+        std::isinf(summary.relative_spread)
+            ? std::string("not 0 with a median of 0")
+            : fmt::format("{:.1f}% of the median", summary.relative_spread * 100);
+    notes.push_back(fmt::format("noisy: {} in {}: interquartile range {} (over {:.0f}%)", benchmark,
+                                file, spread, kNoisySpread * 100));
   }
   if (!summary.outliers.empty()) {
     std::string list;
     for (const Sample& sample : summary.outliers) {
       if (!list.empty()) list += ", ";
-      list += fmt::format("{} (line {})", FormatValue(unit, sample.value), sample.line);
+      // Show every digit when four would not tell the outlier from the median.
+      const bool looks_like_median =
+          FormatValue(unit, sample.value) == FormatValue(unit, summary.median);
+      const std::string value = looks_like_median ? fmt::format("{} {}", sample.value, unit)
+                                                  : FormatValue(unit, sample.value);
+      list += fmt::format("{} (line {})", value, sample.line);
     }
     notes.push_back(fmt::format("outliers beyond 1.5 IQR: {} in {}: {}", benchmark, file, list));
   }
@@ -68,9 +73,9 @@ void AddShortIntervalNotes(const MetricComparison& metric, std::vector<std::stri
     }
   }
   for (const auto& [samples, level] : counts) {
-    notes.push_back(fmt::format(
-        "*: {} samples are too few for a {:.0f}% interval; [min, max] covers {:.1f}%", samples,
-        kConfidenceLevel * 100, level * 100));
+    notes.push_back(
+        fmt::format("*: {} samples are too few for a {:.0f}% interval; [min, max] covers {:.1f}%",
+                    samples, kConfidenceLevel * 100, level * 100));
   }
 }
 
@@ -125,7 +130,8 @@ ReportTable BuildMetricTable(const Comparison& comparison, const MetricCompariso
   AddShortIntervalNotes(metric, table.notes);
   if (metric.geomean && !metric.geomean->left_out.empty()) {
     std::string list;
-    for (const std::string& name : metric.geomean->left_out) list += (list.empty() ? "" : ", ") + name;
+    for (const std::string& name : metric.geomean->left_out)
+      list += (list.empty() ? "" : ", ") + name;
     table.notes.push_back(fmt::format("geomean leaves out (a median of 0 or below): {}", list));
   }
   for (const UnmatchedBenchmark& unmatched : metric.unmatched) {
@@ -145,15 +151,16 @@ Report BuildReport(const Comparison& comparison) {
     report.tables.push_back(BuildMetricTable(comparison, metric));
   }
   for (const UnfinishedRun& run : comparison.unfinished_runs) {
-    report.notes.push_back(fmt::format("{}:{}: {} printed no result (failed or cut short); not counted",
-                                       comparison.labels[run.file], run.line, run.benchmark));
+    report.notes.push_back(
+        fmt::format("{}:{}: {} printed no result (failed or cut short); not counted",
+                    comparison.labels[run.file], run.line, run.benchmark));
   }
   if (comparison.files.size() > 1) {
-    report.notes.push_back(fmt::format(
-        "base: {}. delta: change of the median against the base, \"~\" when p > {} or "
-        "untested. p: two-sided Mann-Whitney U test, exact up to {} samples in all, "
-        "else normal approximation with tie correction.",
-        comparison.labels[0], kSignificance, kExactLimit));
+    report.notes.push_back(
+        fmt::format("base: {}. delta: change of the median against the base, \"~\" when p > {} or "
+                    "untested. p: two-sided Mann-Whitney U test, exact up to {} samples in all, "
+                    "else normal approximation with tie correction.",
+                    comparison.labels[0], kSignificance, kExactLimit));
   }
   return report;
 }

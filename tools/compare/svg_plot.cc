@@ -11,7 +11,10 @@
 namespace korvid::compare {
 namespace {
 
+// The picture is this wide unless long names need more to leave the plot
+// area kMinPlotWidth.
 constexpr double kWidth = 1000;
+constexpr double kMinPlotWidth = 480;
 constexpr double kMargin = 16;
 constexpr double kNameFontSize = 13;
 // Width of one character of the monospaced name font, in pixels.
@@ -24,17 +27,27 @@ constexpr double kAxisHeight = 58;
 constexpr double kPanelGap = 24;
 constexpr const char* kFont = "DejaVu Sans, Arial, sans-serif";
 constexpr const char* kMonoFont = "DejaVu Sans Mono, Consolas, monospace";
-constexpr const char* kColors[] = {"#3b6fb6", "#e07b24", "#3a9a4a", "#c0392b", "#7d5ba6", "#8c6d31"};
+constexpr const char* kColors[] = {"#3b6fb6", "#e07b24", "#3a9a4a",
+                                   "#c0392b", "#7d5ba6", "#8c6d31"};
 
 std::string Escape(std::string_view text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -44,6 +57,7 @@ const char* FileColor(std::size_t file) { return kColors[file % std::size(kColor
 
 // Geometry shared by the panels.
 struct Layout {
+  double width = 0;
   double plot_left = 0;
   double plot_right = 0;
   double row_height = 0;
@@ -125,8 +139,8 @@ std::string Panel(const Comparison& comparison, const MetricComparison& metric,
   svg += fmt::format(
       "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#555\"/>\n",
       layout.plot_left, rows_bottom, layout.plot_right, rows_bottom);
-  const std::string axis_label = fmt::format("{}{}", MetricTitle(metric.unit),
-                                             scale.logarithmic() ? ", log scale" : "");
+  const std::string axis_label =
+      fmt::format("{}{}", MetricTitle(metric.unit), scale.logarithmic() ? ", log scale" : "");
   svg += Text((layout.plot_left + layout.plot_right) / 2, rows_bottom + 42, "middle", 13, "",
               axis_label);
   svg += Text(kMargin, rows_top - 6, "start", 12, "fill=\"#555\"", "benchmark");
@@ -141,7 +155,7 @@ std::string Panel(const Comparison& comparison, const MetricComparison& metric,
     if (r % 2 == 0) {
       svg += fmt::format(
           "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"#f3f3f3\"/>\n",
-          kMargin / 2, row_top, kWidth - kMargin, layout.row_height);
+          kMargin / 2, row_top, layout.width - kMargin, layout.row_height);
     }
     svg += Text(kMargin, row_top + layout.row_height / 2 + 4.5, "start", kNameFontSize,
                 fmt::format("font-family=\"{}\"", kMonoFont), row.benchmark);
@@ -150,10 +164,10 @@ std::string Panel(const Comparison& comparison, const MetricComparison& metric,
       if (row.cells[f]) svg += SeriesLine(layout, scale, *row.cells[f], f, y);
       if (f > 0 && row.changes[f]) {
         const bool significant = row.changes[f]->significant;
-        svg += Text(layout.plot_right + 10, y + 4, "start", 12,
-                    fmt::format("fill=\"{}\"{}", FileColor(f),
-                                significant ? " font-weight=\"bold\"" : ""),
-                    AnnotationText(*row.changes[f]));
+        svg += Text(
+            layout.plot_right + 10, y + 4, "start", 12,
+            fmt::format("fill=\"{}\"{}", FileColor(f), significant ? " font-weight=\"bold\"" : ""),
+            AnnotationText(*row.changes[f]));
       }
     }
   }
@@ -169,8 +183,9 @@ std::string Legend(const Comparison& comparison, double y) {
   std::string svg;
   double x = kMargin;
   for (std::size_t f = 0; f < comparison.files.size(); ++f) {
-    const std::string label =
-        comparison.files.size() > 1 && f == 0 ? comparison.labels[f] + " (base)" : comparison.labels[f];
+    const std::string label = comparison.files.size() > 1 && f == 0
+                                  ? comparison.labels[f] + " (base)"
+                                  : comparison.labels[f];
     svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"12\" height=\"12\" fill=\"{}\"/>\n",
                        x, y - 10, FileColor(f));
     svg += Text(x + 17, y, "start", 13, "", label);
@@ -193,8 +208,9 @@ std::string RenderSvg(const Comparison& comparison) {
   Layout layout;
   layout.files = comparison.files.size();
   layout.plot_left = kMargin + static_cast<double>(longest_name) * kNameCharWidth + 16;
-  layout.plot_right =
-      kWidth - kMargin - (comparison.files.size() > 1 ? kAnnotationWidth : 0.0);
+  const double annotation = comparison.files.size() > 1 ? kAnnotationWidth : 0.0;
+  layout.width = std::max(kWidth, layout.plot_left + kMinPlotWidth + annotation + kMargin);
+  layout.plot_right = layout.width - kMargin - annotation;
   layout.row_height = kRowPadding + kFileLineHeight * static_cast<double>(layout.files);
 
   const double header_height = 84;
@@ -207,16 +223,16 @@ std::string RenderSvg(const Comparison& comparison) {
   svg += fmt::format(
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" "
       "viewBox=\"0 0 {0:.0f} {1:.0f}\" font-family=\"{2}\">\n",
-      kWidth, height, kFont);
-  svg += fmt::format("<rect width=\"{:.0f}\" height=\"{:.0f}\" fill=\"white\"/>\n", kWidth, height);
-  const std::string title =
-      comparison.files.size() == 1
-          ? fmt::format("Benchmark results of {}", comparison.labels[0])
-          : comparison.files.size() == 2
-                ? fmt::format("Benchmark results: {} against the base {}", comparison.labels[1],
-                              comparison.labels[0])
-                : fmt::format("Benchmark results: {} files against the base {}",
-                              comparison.files.size() - 1, comparison.labels[0]);
+      layout.width, height, kFont);
+  svg += fmt::format("<rect width=\"{:.0f}\" height=\"{:.0f}\" fill=\"white\"/>\n", layout.width,
+                     height);
+  const std::string title = comparison.files.size() == 1
+                                ? fmt::format("Benchmark results of {}", comparison.labels[0])
+                            : comparison.files.size() == 2
+                                ? fmt::format("Benchmark results: {} against the base {}",
+                                              comparison.labels[1], comparison.labels[0])
+                                : fmt::format("Benchmark results: {} files against the base {}",
+                                              comparison.files.size() - 1, comparison.labels[0]);
   svg += Text(kMargin, 28, "start", 20, "font-weight=\"bold\"", title);
   svg += Legend(comparison, 54);
   double top = header_height;

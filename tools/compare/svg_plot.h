@@ -3,7 +3,8 @@
 // sample as a dot, the interval of the median as a bar, the median as a
 // tick. The panel's value axis is shared by its rows and turns logarithmic
 // when the values span more than a factor of 100. Beside each compared row
-// stands its delta and p-value, as in the table.
+// stands its delta and p-value, as in the table. Benchmarks with nothing to
+// compare with are listed under the table only.
 #pragma once
 
 #include <string>

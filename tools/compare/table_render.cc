@@ -12,7 +12,8 @@ std::string Pad(const std::string& text, std::size_t width, bool left) {
   return left ? text + fill : fill + text;
 }
 
-std::string TextLine(const std::vector<std::string>& cells, const std::vector<std::size_t>& widths) {
+std::string TextLine(const std::vector<std::string>& cells,
+                     const std::vector<std::size_t>& widths) {
   std::string line;
   for (std::size_t c = 0; c < cells.size(); ++c) {
     if (c > 0) line += "  ";
@@ -47,7 +48,8 @@ std::string RenderText(const Report& report) {
     std::vector<std::size_t> widths(table.header.size(), 0);
     for (std::size_t c = 0; c < table.header.size(); ++c) widths[c] = DisplayWidth(table.header[c]);
     for (const auto& row : table.rows) {
-      for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+      for (std::size_t c = 0; c < row.size(); ++c)
+        widths[c] = std::max(widths[c], DisplayWidth(row[c]));
     }
     text += table.title + '\n';
     text += TextLine(table.header, widths);

@@ -28,7 +28,8 @@ double RoundToSignificant(double value, int digits) {
 // `digits` significant digits of an already-rounded mantissa.
 std::string FormatMantissa(double mantissa, int digits, bool trim) {
   const double magnitude = std::fabs(mantissa);
-  const int integer_digits = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 1;
+  const int integer_digits =
+      magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 1;
   int decimals = digits - integer_digits;
   if (magnitude < 1 && magnitude > 0) {
     decimals = digits - 1 - static_cast<int>(std::floor(std::log10(magnitude)));
@@ -53,7 +54,8 @@ std::string Scaled(const Scale (&scales)[N], double value, int digits, bool trim
     }
   }
   double mantissa = RoundToSignificant(value / scales[pick].factor, digits);
-  if (std::fabs(mantissa) >= 1000 && pick > 0 && scales[pick - 1].factor / scales[pick].factor == 1000) {
+  if (std::fabs(mantissa) >= 1000 && pick > 0 &&
+      scales[pick - 1].factor / scales[pick].factor == 1000) {
     --pick;
     mantissa = RoundToSignificant(value / scales[pick].factor, digits);
   }
