@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/result.h"
+#include "runner/core/result.h"
 
 namespace korvid::compare {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/result.h"
+#include "runner/core/result.h"
 
 namespace korvid::compare {
 

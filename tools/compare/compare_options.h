@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/result.h"
+#include "runner/core/result.h"
 
 namespace korvid::compare {
 
