@@ -9,6 +9,8 @@
 #include <sstream>
 #include <utility>
 
+#include "machine_report.h"
+
 namespace korvid::bench {
 namespace {
 
@@ -38,13 +40,49 @@ std::string FormatNanoseconds(double ns) {
 
 }  // namespace
 
+OutputFormat FormatFromArgs(const std::vector<std::string>& args) {
+  std::string name = "console";
+  const std::string flag = "--benchmark_format=";
+  for (const std::string& arg : args) {
+    if (arg.rfind(flag, 0) == 0) name = arg.substr(flag.size());
+  }
+  if (name == "json") return OutputFormat::kJson;
+  if (name == "csv") return OutputFormat::kCsv;
+  return OutputFormat::kConsole;
+}
+
 ComparisonTable::ComparisonTable(std::vector<std::string> maps, std::vector<std::string> workloads,
-                                 OutputOptions options)
-    : ConsoleReporter(options), maps_(std::move(maps)), workloads_(std::move(workloads)) {}
+                                 OutputFormat format, OutputOptions options)
+    : ConsoleReporter(options),
+      maps_(std::move(maps)),
+      workloads_(std::move(workloads)),
+      format_(format) {}
+
+bool ComparisonTable::ReportContext(const Context& context) {
+  switch (format_) {
+    case OutputFormat::kConsole:
+      return ConsoleReporter::ReportContext(context);
+    case OutputFormat::kJson: {
+      // The document's start as Google Benchmark writes it; the runs follow in Print.
+      std::ostringstream start;
+      benchmark::JSONReporter json;
+      json.SetOutputStream(&start);
+      json.SetErrorStream(&GetErrorStream());
+      json.ReportContext(context);
+      json_start_ = start.str();
+      return true;
+    }
+    case OutputFormat::kCsv:
+      PrintBasicContext(&GetErrorStream(), context);
+      return true;
+  }
+  return true;
+}
 
 void ComparisonTable::ReportRuns(const std::vector<Run>& runs) {
-  ConsoleReporter::ReportRuns(runs);
+  if (format_ == OutputFormat::kConsole) ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
+    if (format_ != OutputFormat::kConsole) first_.records.push_back(RecordOf(run));
     if (run.error_occurred) continue;
     // With repetitions only the median stands for a benchmark; without, the one run.
     const bool is_median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
@@ -60,44 +98,57 @@ void ComparisonTable::ReportRuns(const std::vector<Run>& runs) {
                                                                 : run.GetAdjustedCPUTime();
     result.nanoseconds = time * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
     for (const auto& [counter, value] : run.counters) result.counters[counter] = value.value;
-    results_[name.substr(0, slash)][name.substr(slash + 1)] = std::move(result);
+    result.record = first_.records.empty() ? 0 : first_.records.size() - 1;
+    first_.results[name.substr(0, slash)][name.substr(slash + 1)] = std::move(result);
   }
 }
 
 bool ComparisonTable::Save(const std::string& path) const {
   std::ofstream out(path);
-  for (const auto& [workload, row] : results_) {
+  for (const auto& [workload, row] : first_.results) {
     for (const auto& [map, result] : row) {
-      out << workload << '\t' << map << '\t' << fmt::format("{:.17g}", result.nanoseconds);
+      out << "result\t" << workload << '\t' << map << '\t'
+          << fmt::format("{:.17g}", result.nanoseconds) << '\t' << result.record;
       for (const auto& [counter, value] : result.counters) {
         out << '\t' << counter << '=' << fmt::format("{:.17g}", value);
       }
       out << '\n';
     }
   }
+  for (const RunRecord& record : first_.records) out << "record\t" << Encode(record) << '\n';
   return static_cast<bool>(out.flush());
 }
 
 bool ComparisonTable::LoadSecond(const std::string& path, std::string title) {
   std::ifstream in(path);
   if (!in) return false;
-  Results loaded;
+  Table loaded;
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
-    std::string workload, map, nanoseconds, counter;
-    if (!std::getline(fields, workload, '\t') || !std::getline(fields, map, '\t') ||
-        !std::getline(fields, nanoseconds, '\t')) {
+    std::string kind;
+    std::getline(fields, kind, '\t');
+    if (kind == "record") {
+      std::optional<RunRecord> record = Decode(line.substr(kind.size() + 1));
+      if (!record) return false;
+      loaded.records.push_back(std::move(*record));
+      continue;
+    }
+    std::string workload, map, nanoseconds, record, counter;
+    if (kind != "result" || !std::getline(fields, workload, '\t') ||
+        !std::getline(fields, map, '\t') || !std::getline(fields, nanoseconds, '\t') ||
+        !std::getline(fields, record, '\t')) {
       return false;
     }
     Result result;
     result.nanoseconds = std::stod(nanoseconds);
+    result.record = std::stoul(record);
     while (std::getline(fields, counter, '\t')) {
       const std::size_t equals = counter.find('=');
       if (equals == std::string::npos) return false;
       result.counters[counter.substr(0, equals)] = std::stod(counter.substr(equals + 1));
     }
-    loaded[workload][map] = std::move(result);
+    loaded.results[workload][map] = std::move(result);
   }
   second_ = std::move(loaded);
   second_title_ = std::move(title);
@@ -106,7 +157,7 @@ bool ComparisonTable::LoadSecond(const std::string& path, std::string title) {
 
 double ComparisonTable::BestPeer(const std::string& workload) const {
   double best = std::numeric_limits<double>::infinity();
-  for (const Results* results : {&results_, &second_}) {
+  for (const Results* results : {&first_.results, &second_.results}) {
     for (const std::string& map : maps_) {
       if (map == maps_.front()) continue;
       const Result* result = FindIn(*results, workload, map);
@@ -116,15 +167,59 @@ double ComparisonTable::BestPeer(const std::string& workload) const {
   return best;
 }
 
+ComparisonTable::Ratios ComparisonTable::RatiosOf(const Results& results,
+                                                  const std::string& workload) const {
+  Ratios ratios;
+  const Result* ours = FindIn(results, workload, maps_.front());
+  if (ours == nullptr) return ratios;
+  const double best_peer = BestPeer(workload);
+  if (best_peer < std::numeric_limits<double>::infinity()) {
+    ratios.vs_best = ours->nanoseconds / best_peer;
+  }
+  const Result* reference = FindIn(results, workload, kReferenceName);
+  if (reference != nullptr) ratios.vs_ref = ours->nanoseconds / reference->nanoseconds;
+  return ratios;
+}
+
 void ComparisonTable::Print(const std::string& first_title) const {
-  PrintTimes(results_, first_title);
-  if (!second_.empty()) PrintTimes(second_, second_title_);
+  if (format_ != OutputFormat::kConsole) {
+    PrintRecords(first_title);
+    return;
+  }
+  PrintTimes(first_.results, first_title);
+  if (!second_.results.empty()) PrintTimes(second_.results, second_title_);
   fmt::print("* its clear-all gives storage back, so it is left out of the comparison\n");
   fmt::print(
       "vs best: IntMap over the fastest other map of either table; vs ref: over the reference\n");
-  PrintMemory(results_, first_title);
-  if (!second_.empty()) PrintMemory(second_, second_title_);
+  PrintMemory(first_.results, first_title);
+  if (!second_.results.empty()) PrintMemory(second_.results, second_title_);
   std::fflush(stdout);
+}
+
+std::vector<RunRecord> ComparisonTable::MarkedRecords(const Table& table,
+                                                      const std::string& title) const {
+  std::vector<RunRecord> records = table.records;
+  for (RunRecord& record : records) AddText(record, "korvid_table", title);
+  for (const std::string& workload : workloads_) {
+    const Result* ours = FindIn(table.results, workload, maps_.front());
+    if (ours == nullptr || ours->record >= records.size()) continue;
+    const Ratios ratios = RatiosOf(table.results, workload);
+    if (ratios.vs_best) AddNumber(records[ours->record], "vs_best", *ratios.vs_best);
+    if (ratios.vs_ref) AddNumber(records[ours->record], "vs_ref", *ratios.vs_ref);
+  }
+  return records;
+}
+
+void ComparisonTable::PrintRecords(const std::string& first_title) const {
+  std::vector<RunRecord> records = MarkedRecords(first_, first_title);
+  for (RunRecord& record : MarkedRecords(second_, second_title_)) {
+    records.push_back(std::move(record));
+  }
+  if (format_ == OutputFormat::kJson) {
+    WriteJson(stdout, json_start_, records);
+  } else {
+    WriteCsv(stdout, records);
+  }
 }
 
 void ComparisonTable::PrintTimes(const Results& results, const std::string& title) const {
@@ -137,7 +232,6 @@ void ComparisonTable::PrintTimes(const Results& results, const std::string& titl
   fmt::print(" {:>12} {:>12} {:>12}\n", kReferenceName, "vs best", "vs ref");
   for (const std::string& workload : workloads_) {
     if (workload == kMemoryWorkload || results.count(workload) == 0) continue;
-    const Result* ours = FindIn(results, workload, maps_.front());
     fmt::print("{:<16}", workload);
     for (const std::string& map : maps_) {
       const Result* result = FindIn(results, workload, map);
@@ -148,15 +242,11 @@ void ComparisonTable::PrintTimes(const Results& results, const std::string& titl
       fmt::print(" {:>26}",
                  FormatNanoseconds(result->nanoseconds) + (KeepsStorage(*result) ? "  " : " *"));
     }
-    const double best_peer = BestPeer(workload);
     const Result* reference = FindIn(results, workload, kReferenceName);
+    const Ratios ratios = RatiosOf(results, workload);
     fmt::print(" {:>12}", reference ? FormatNanoseconds(reference->nanoseconds) : "-");
-    fmt::print(" {:>12}", ours && best_peer < std::numeric_limits<double>::infinity()
-                              ? fmt::format("{:.2f}", ours->nanoseconds / best_peer)
-                              : "-");
-    fmt::print(" {:>12}\n", ours && reference
-                                ? fmt::format("{:.2f}", ours->nanoseconds / reference->nanoseconds)
-                                : "-");
+    fmt::print(" {:>12}", ratios.vs_best ? fmt::format("{:.2f}", *ratios.vs_best) : "-");
+    fmt::print(" {:>12}\n", ratios.vs_ref ? fmt::format("{:.2f}", *ratios.vs_ref) : "-");
   }
 }
 

@@ -1,7 +1,9 @@
 // Runs the lab's map workloads side by side on IntMap and four other maps,
 // with a machine-limit reference for each timed workload; then runs them all
 // again in a child process in which glibc backs the heap with huge pages, and
-// prints both comparison tables (comparison_table.h).
+// prints both comparison tables (comparison_table.h). With
+// --benchmark_format=json or csv it prints the runs of both processes in that
+// format instead, and nothing else on standard output.
 //
 // Flags of its own, besides Google Benchmark's:
 //   --korvid_second_run=false    skip the child run and its table
@@ -146,13 +148,14 @@ int main(int argc, char** argv) {
   int benchmark_argc = static_cast<int>(benchmark_args.size());
   benchmark::Initialize(&benchmark_argc, benchmark_args.data());
   if (benchmark::ReportUnrecognizedArguments(benchmark_argc, benchmark_args.data())) return 1;
+  const OutputFormat format = FormatFromArgs(child_args);
   RegisterMaps();
   RegisterReferences();
   ComparisonTable table({IntMapAdapter::kName, AbslAdapter::kName, BoostAdapter::kName,
                          DenseAdapter::kName, StdAdapter::kName},
                         {"ClearAll", "ClearRefill100k", "BuildNoHint100k", "BuildHint100k",
                          "Lookup1000", "BuildNoHint1M", "Memory1M"},
-                        ConsoleOptions(child_args));
+                        format, ConsoleOptions(child_args));
   benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();
   if (!results_path.empty()) return table.Save(results_path) ? 0 : 1;
@@ -165,8 +168,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     close(fd);
-    fmt::print("\nThe same runs in a child process with {}:\n", kGlibcHugePages);
-    std::fflush(stdout);
+    if (format == OutputFormat::kConsole) {
+      fmt::print("\nThe same runs in a child process with {}:\n", kGlibcHugePages);
+      std::fflush(stdout);
+    }
     child_args.push_back(kResultsFlag + path);
     const bool ran = RunSelfWithTunable(child_args, kGlibcHugePages) &&
                      table.LoadSecond(path, fmt::format("every map with {}", kGlibcHugePages));
