@@ -8,9 +8,9 @@
 // two, so growth rehashes one segment at a time: the memory held rises in
 // small steps and never holds a whole old table beside a whole new one.
 //
-// Get and Set handle the common case inline: the first tag match in the home
-// group is the key, or (for Set) the key is absent and the home group has
-// room. Everything else goes through an out-of-line slow path.
+// Get and Set handle the common case inline: the key is in its home group,
+// or it is absent and the home group has an empty slot (and, for Set, the
+// segment has room). Everything else goes through an out-of-line slow path.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "map/overflow_groups.h"
 #include "map/segment.h"
 #include "map/segment_directory.h"
 #include "map/segment_filler.h"
@@ -74,13 +75,18 @@ class IntTable {
     Segment* const segment = start.segment;
     const Group tags(start.home->tags);
     const TagVector& wanted = WantedTags(hash);
-    if (!tags.Match(wanted).Any()) {
-      const BitMask empty = tags.MatchEmpty();
-      if (empty.Any() && segment->HasRoom()) [[likely]] {
-        segment->Place(start.home, empty.Lowest(), wanted.bytes[0], key, value);
-        ++size_;
+    for (const std::uint32_t i : tags.Match(wanted)) {
+      Slot& slot = start.home->slots[i];
+      if (slot.key == key) {
+        slot.value = value;
         return;
       }
+    }
+    const BitMask empty = tags.MatchEmpty();
+    if (empty.Any() && segment->HasRoom()) [[likely]] {
+      segment->Place(start.home, empty.Lowest(), wanted.bytes[0], key, value);
+      ++size_;
+      return;
     }
     SetSlow(key, value, hash);
   }
@@ -88,12 +94,15 @@ class IntTable {
   std::int64_t Get(std::int64_t key) const {
     const std::uint64_t hash = Hasher{}(key);
     const ProbeStart start = directory_.Locate(hash);
-    const BitMask match = Group(start.home->tags).Match(WantedTags(hash));
-    if (match.Any()) {
-      const Slot& slot = start.home->slots[match.LowestIndex()];
+    const Group tags(start.home->tags);
+    for (const std::uint32_t i : tags.Match(WantedTags(hash))) {
+      const Slot& slot = start.home->slots[i];
       if (slot.key == key) [[likely]]
         return slot.value;
     }
+    // A home group with an empty slot ends the probe: the key is absent.
+    if (tags.MatchEmpty().Any()) [[likely]]
+      return 0;
     return GetSlow(key, hash);
   }
 
@@ -186,8 +195,11 @@ class IntTable {
     const std::uint32_t groups = segment->groups();
     const std::uint32_t start = segment->GroupAfterAGap();
     SegmentFiller filler(high, start);
+    OverflowGroups overflow(groups);
     for (std::uint32_t step = 0, group = start; step < groups; ++step) {
       GroupStorage* storage = segment->group(group);
+      // Only a group after a full one can hold keys whose home is earlier.
+      if (!segment->GroupAt(group).MatchEmpty().Any()) overflow.MarkAfter(group);
       // The split bit is a coin toss per key: gather the movers as a mask
       // first, so that only the loop over them branches.
       std::uint64_t hashes[Segment::kSlots];
@@ -212,7 +224,7 @@ class IntTable {
       directory_.Replace(segment, high, hash);
       return false;
     }
-    RefillGaps(segment, start);
+    RefillGaps(segment, start, overflow);
     segment->set_local_depth(depth + 1);
     directory_.SplitInto(segment, high, hash);
     return true;
@@ -223,9 +235,13 @@ class IntTable {
   // first group of its probe with room. Going forward from `start` (where
   // no probe enters from before) meets every key after the gaps that could
   // hide it, and a key only ever moves to an earlier group.
-  static void RefillGaps(Segment* segment, std::uint32_t start) {
+  static void RefillGaps(Segment* segment, std::uint32_t start, const OverflowGroups& overflow) {
     const std::uint32_t groups = segment->groups();
     for (std::uint32_t step = 0, group = start; step < groups; ++step) {
+      if (!overflow.MayHold(group)) {
+        group = group + 1 == groups ? 0 : group + 1;
+        continue;
+      }
       GroupStorage* storage = segment->group(group);
       for (const std::uint32_t i : segment->Occupied(group)) {
         const Slot slot = storage->slots[i];
