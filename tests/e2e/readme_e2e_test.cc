@@ -62,7 +62,10 @@ std::vector<Transcript> ReadTranscripts(const std::string& path) {
       Transcript transcript;
       transcript.readme_line = static_cast<int>(i + 1);
       if (i > 0 && StartsWith(lines[i - 1], kSkipMarker)) {
-        transcript.skip_reason = lines[i - 1].substr(std::string(kSkipMarker).size());
+        std::string reason = lines[i - 1].substr(std::string(kSkipMarker).size());
+        reason = reason.substr(0, reason.rfind("-->"));
+        while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+        transcript.skip_reason = reason.empty() ? "no reason given" : reason;
       }
       for (std::size_t j = i + 1; j < end; ++j) {
         if (StartsWith(lines[j], "$ ")) {
@@ -141,6 +144,39 @@ TEST(Normalise, MasksMeasuredValuesAndTheirAlignmentOnly) {
   // Words and their spacing stay as they are.
   EXPECT_NE(Normalise("--- PASS: TestMapRetention\n"), Normalise("--- PASS:  TestMapRetention\n"));
   EXPECT_NE(Normalise("PASS\n"), Normalise("FAIL\n"));
+}
+
+TEST(ReadTranscripts, FindsLabBlocksTheirCommandsAndSkipMarkers) {
+  const std::string path = testing::TempDir() + "readme_transcripts.md";
+  std::ofstream(path) << "text\n"
+                         "```sh\n"
+                         "scripts/run -test.v\n"
+                         "```\n"
+                         "<!-- transcript not checked: takes an hour -->\n"
+                         "```\n"
+                         "$ korvid -test.bench=Clear\n"
+                         "PASS\n"
+                         "```\n"
+                         "```\n"
+                         "$ korvid -test.run=x\n"
+                         "testing: warning\n"
+                         "PASS\n"
+                         "$ echo $?\n"
+                         "0\n"
+                         "$ scripts/run\n"
+                         "```\n";
+  const std::vector<Transcript> transcripts = ReadTranscripts(path);
+  ASSERT_EQ(transcripts.size(), 2u);
+  EXPECT_EQ(transcripts[0].readme_line, 6);
+  EXPECT_EQ(transcripts[0].skip_reason, "takes an hour");
+  ASSERT_EQ(transcripts[1].commands.size(), 3u);
+  EXPECT_EQ(transcripts[1].skip_reason, "");
+  EXPECT_EQ(transcripts[1].commands[0].line, "korvid -test.run=x");
+  EXPECT_EQ(transcripts[1].commands[0].expected, "testing: warning\nPASS\n");
+  EXPECT_EQ(transcripts[1].commands[0].readme_line, 11);
+  EXPECT_EQ(transcripts[1].commands[1].expected, "0\n");
+  EXPECT_EQ(transcripts[1].commands[2].line, "scripts/run");
+  EXPECT_EQ(transcripts[1].commands[2].expected, "");
 }
 
 TEST(Readme, LabTranscriptsShowWhatTheLabPrints) {
