@@ -27,40 +27,54 @@ class SegmentFiller {
   // `first_group`: the home group of the first key to arrive.
   SegmentFiller(Segment* segment, std::uint32_t first_group)
       : segment_(segment),
+        groups_(segment->groups()),
         slot_count_(segment->slot_count()),
-        first_(first_group * Segment::kSlots) {}
+        first_(first_group * Segment::kSlots),
+        cursor_group_(first_group) {}
 
   void Add(std::int64_t key, std::int64_t value, std::uint64_t hash) {
-    const std::uint32_t home = ProbeSequence(hash, segment_->groups()).group() * Segment::kSlots;
+    const std::uint32_t home_group = ProbeSequence(hash, groups_).group();
+    const std::uint32_t home = home_group * Segment::kSlots;
     const std::uint32_t relative_home =
         home >= first_ ? home - first_ : home + slot_count_ - first_;
-    if (relative_home > cursor_) run_start_ = cursor_ = relative_home;
+    if (relative_home > cursor_) {
+      run_start_ = cursor_ = relative_home;
+      cursor_group_ = home_group;
+      cursor_lane_ = 0;
+    }
     if (relative_home >= run_start_ && cursor_ < slot_count_) {
       // Every slot from the home up to cursor is filled, so a lookup passes
       // only full groups before it reaches this slot.
-      segment_->Place(Physical(cursor_), TagOf(hash), key, value);
-      ++cursor_;
+      segment_->Place(segment_->group(cursor_group_), cursor_lane_, TagOf(hash), key, value);
+      Advance();
       return;
     }
     // A probe from before run_start ends in a hole before it or at cursor.
     const std::uint32_t placed = segment_->InsertNew(key, value, hash);
-    if (Relative(placed) == cursor_) ++cursor_;
+    if (Relative(placed) == cursor_) Advance();
   }
 
  private:
-  std::uint32_t Physical(std::uint32_t relative) const {
-    const std::uint32_t slot = relative + first_;
-    return slot >= slot_count_ ? slot - slot_count_ : slot;
+  // The cursor moves one slot on; its group and lane follow without a division.
+  void Advance() {
+    ++cursor_;
+    if (++cursor_lane_ == Segment::kSlots) {
+      cursor_lane_ = 0;
+      cursor_group_ = cursor_group_ + 1 == groups_ ? 0 : cursor_group_ + 1;
+    }
   }
   std::uint32_t Relative(std::uint32_t slot) const {
     return slot >= first_ ? slot - first_ : slot + slot_count_ - first_;
   }
 
   Segment* segment_;
+  std::uint32_t groups_;
   std::uint32_t slot_count_;
   std::uint32_t first_;
   std::uint32_t run_start_ = 0;  // relative; [run_start_, cursor_) are all filled
   std::uint32_t cursor_ = 0;     // relative; the first slot after the run, empty
+  std::uint32_t cursor_group_;   // the cursor's physical group and lane
+  std::uint32_t cursor_lane_ = 0;
 };
 
 }  // namespace korvid::map_internal
