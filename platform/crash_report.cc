@@ -1,36 +1,22 @@
 #include "platform/crash_report.h"
 
-#include <execinfo.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <string>
+
+#include "platform/signal_safe_write.h"
+#include "platform/task_stacks.h"
 
 namespace platform {
 namespace {
 
 std::atomic<const char*> g_context{nullptr};
 
-// Writes everything, retrying on short writes; errors are dropped because a
-// crash report has nowhere else to go. Async-signal-safe.
-void WriteRaw(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(STDERR_FILENO, data, size);
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
-void WriteText(const char* text) { WriteRaw(text, std::strlen(text)); }
-
 void WriteStack() {
-  void* frames[64];
-  const int depth = backtrace(frames, 64);
-  WriteText("stack of the crashing task:\n");
-  backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+  WriteTextToStderr("stack of the crashing task:\n");
+  WriteCallerStackToStderr();
 }
 
 const char* SignalName(int sig) {
@@ -51,40 +37,41 @@ const char* SignalName(int sig) {
 }
 
 void OnFatalSignal(int sig) {
-  WriteText("fatal error: unexpected signal ");
-  WriteText(SignalName(sig));
-  WriteText("\n");
+  WriteTextToStderr("fatal error: unexpected signal ");
+  WriteTextToStderr(SignalName(sig));
+  WriteTextToStderr("\n");
   if (const char* running = g_context.load(std::memory_order_acquire)) {
-    WriteText("running: ");
-    WriteText(running);
-    WriteText("\n");
+    WriteTextToStderr("running: ");
+    WriteTextToStderr(running);
+    WriteTextToStderr("\n");
   }
-  WriteText("\n");
+  WriteTextToStderr("\n");
   WriteStack();
   _exit(kCrashExitStatus);
 }
 
 }  // namespace
 
-void CrashWithPanic(std::string_view message) {
+void CrashWithPanic(std::string_view message, StacksShown stacks) {
   std::string text = "panic: ";
   for (char c : message) {
     text += c;
     if (c == '\n') text += '\t';
   }
   text += "\n\n";
-  WriteRaw(text.data(), text.size());
+  WriteToStderr(text.data(), text.size());
   WriteStack();
+  if (stacks == StacksShown::kAllTasks) WriteOtherTaskStacks();
   _exit(kCrashExitStatus);
 }
 
 void InstallFatalSignalHandlers() {
-  // The first backtrace() loads the unwinder; do it now, not inside a handler.
-  void* warm[1];
-  backtrace(warm, 1);
+  // The first stack walk loads the unwinder; do it now, not inside a handler.
+  WarmUpStackWriting();
+  InstallStackRequestHandler();
 
-  // Own stack, so a stack overflow can still be reported. Each thread that
-  // overflows would need its own; the main thread's covers the common case.
+  // Own stack, so a stack overflow can still be reported; this one serves
+  // the main thread, task threads bring their own.
   static char alt_stack[64 * 1024];
   stack_t ss{};
   ss.ss_sp = alt_stack;

@@ -8,14 +8,22 @@ namespace platform {
 
 inline constexpr int kCrashExitStatus = 2;
 
+// Which stacks a panic's crash report shows.
+enum class StacksShown { kCallingTask, kAllTasks };
+
 // Writes "panic: ", the message with a tab after every newline, a blank
-// line and the calling thread's stack to standard error, then ends the
-// process with status 2 without running exit handlers.
-[[noreturn]] void CrashWithPanic(std::string_view message);
+// line and the calling thread's stack to standard error; with kAllTasks
+// then the stacks of the other registered tasks (task_stacks.h). Then ends
+// the process with status 2 without running exit handlers.
+[[noreturn]] void CrashWithPanic(std::string_view message,
+                                 StacksShown stacks = StacksShown::kCallingTask);
 
 // Installs handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT that
 // write a crash report naming the signal and the crash context, then end
-// the process with status 2. Safe to call more than once.
+// the process with status 2, and the handler by which task threads answer
+// a request for their stacks. Gives the calling thread an alternate signal
+// stack; threads started later need their own (AltSignalStack). Safe to
+// call more than once.
 void InstallFatalSignalHandlers();
 
 // Text that a crash report names as what was running (for instance the

@@ -25,9 +25,19 @@ std::string TimeoutMessage(std::int64_t timeout_ns, const std::vector<RunState::
   return message;
 }
 
+MonoClock::time_point AlarmDeadline(MonoClock::time_point now, std::int64_t timeout_ns) {
+  const MonoClock::rep room =
+      MonoClock::time_point::max().time_since_epoch().count() - now.time_since_epoch().count();
+  if (timeout_ns >= room) return MonoClock::time_point::max();
+  return now + std::chrono::nanoseconds(timeout_ns);
+}
+
 void Alarm::Arm(std::int64_t timeout_ns) {
   if (timeout_ns <= 0 || task_.joinable()) return;
-  task_ = std::thread([this, timeout_ns] { Wait(timeout_ns); });
+  // Fixed here, on the arming thread: however late the alarm's task gets
+  // to run, the time limit counts from now.
+  const MonoClock::time_point deadline = AlarmDeadline(MonoClock::now(), timeout_ns);
+  task_ = std::thread([this, timeout_ns, deadline] { Wait(timeout_ns, deadline); });
 }
 
 void Alarm::Stop() {
@@ -39,14 +49,18 @@ void Alarm::Stop() {
   if (task_.joinable()) task_.join();
 }
 
-void Alarm::Wait(std::int64_t timeout_ns) {
-  const auto deadline = MonoClock::now() + std::chrono::nanoseconds(timeout_ns);
+void Alarm::Wait(std::int64_t timeout_ns, MonoClock::time_point deadline) {
   {
+    // An absolute wait on the monotonic clock, which goes on counting while
+    // the process is stopped: a deadline that passed meanwhile fires at
+    // once on resumption. The predicate form waits again after a spurious
+    // wake-up; the deadline of time_point::max() is never reached.
     std::unique_lock lock(mutex_);
     if (stopped_cv_.wait_until(lock, deadline, [this] { return stopped_; })) return;
   }
   if (before_crash_) before_crash_();
-  platform::CrashWithPanic(TimeoutMessage(timeout_ns, state_.RunningTests(), MonoClock::now()));
+  platform::CrashWithPanic(TimeoutMessage(timeout_ns, state_.RunningTests(), MonoClock::now()),
+                           platform::StacksShown::kAllTasks);
 }
 
 }  // namespace runner

@@ -1,5 +1,6 @@
 // The time-limit alarm: a one-shot timer on a task of its own that ends the
-// process with a crash report listing the running tests.
+// process with a crash report listing the running tests and the stacks of
+// all tasks.
 #pragma once
 
 #include <condition_variable>
@@ -18,6 +19,10 @@ namespace runner {
 std::string TimeoutMessage(std::int64_t timeout_ns, const std::vector<RunState::Running>& running,
                            MonoClock::time_point now);
 
+// now plus the timeout, or the largest time point when that would not fit:
+// a timeout too long to reach never fires.
+MonoClock::time_point AlarmDeadline(MonoClock::time_point now, std::int64_t timeout_ns);
+
 class Alarm {
  public:
   // before_crash runs on the alarm's task just before the crash report
@@ -32,7 +37,7 @@ class Alarm {
   void Stop();
 
  private:
-  void Wait(std::int64_t timeout_ns);
+  void Wait(std::int64_t timeout_ns, MonoClock::time_point deadline);
 
   const RunState& state_;
   std::function<void()> before_crash_;

@@ -7,6 +7,7 @@
 
 #include "platform/crash_report.h"
 #include "platform/processor_limit.h"
+#include "platform/task_stacks.h"
 #include "runner/alarm.h"
 #include "runner/bench/bench_phase.h"
 #include "runner/cli/parse_options.h"
@@ -47,6 +48,8 @@ TestRunner::TestRunner(std::vector<TestEntry> tests, std::vector<BenchEntry> ben
 
 int TestRunner::Run(int argc, char** argv) {
   platform::InstallFatalSignalHandlers();
+  // The alarm's crash report shows this thread's stack beside the tasks'.
+  const platform::TaskStackRegistration main_task(nullptr);
   const std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -1,6 +1,7 @@
 // Every test and every benchmark call runs on a task of its own: a thread
-// that takes the processor limit of the moment and names what runs in a
-// crash report, while the caller waits for it.
+// that takes the processor limit of the moment, names what runs in a crash
+// report, has its own signal stack and answers a crash report's request
+// for its stack, while the caller waits for it.
 #pragma once
 
 #include <functional>
