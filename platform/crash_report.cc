@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <string>
 
 #include "platform/signal_safe_write.h"
 #include "platform/task_stacks.h"
@@ -53,13 +52,16 @@ void OnFatalSignal(int sig) {
 }  // namespace
 
 void CrashWithPanic(std::string_view message, StacksShown stacks) {
-  std::string text = "panic: ";
-  for (char c : message) {
-    text += c;
-    if (c == '\n') text += '\t';
+  // Written piece by piece, allocating nothing: the panic may be about
+  // memory running out.
+  WriteTextToStderr("panic: ");
+  for (std::size_t line_end; (line_end = message.find('\n')) != std::string_view::npos;) {
+    WriteToStderr(message.data(), line_end + 1);
+    WriteTextToStderr("\t");
+    message.remove_prefix(line_end + 1);
   }
-  text += "\n\n";
-  WriteToStderr(text.data(), text.size());
+  WriteToStderr(message.data(), message.size());
+  WriteTextToStderr("\n\n");
   WriteStack();
   if (stacks == StacksShown::kAllTasks) WriteOtherTaskStacks();
   _exit(kCrashExitStatus);

@@ -27,24 +27,24 @@ const StartupCpus& Startup() {
   return startup;
 }
 
-std::atomic<int> g_limit{0};  // 0: not set yet, meaning the start-up count
+std::atomic<std::int64_t> g_limit{0};  // 0: not set yet, meaning the start-up count
 
 }  // namespace
 
 int ProcessorLimitAtStart() { return static_cast<int>(Startup().cpus.size()); }
 
-int ProcessorLimit() {
-  const int limit = g_limit.load(std::memory_order_relaxed);
+std::int64_t ProcessorLimit() {
+  const std::int64_t limit = g_limit.load(std::memory_order_relaxed);
   return limit > 0 ? limit : ProcessorLimitAtStart();
 }
 
-void SetProcessorLimit(int limit) {
+void SetProcessorLimit(std::int64_t limit) {
   if (limit >= 1) g_limit.store(limit, std::memory_order_relaxed);
 }
 
 void ApplyProcessorLimitToCurrentThread() {
   const std::vector<std::size_t>& cpus = Startup().cpus;
-  const auto limit = static_cast<std::size_t>(ProcessorLimit());
+  const auto limit = static_cast<std::uint64_t>(ProcessorLimit());
   cpu_set_t set;
   CPU_ZERO(&set);
   for (std::size_t i = 0; i < cpus.size() && i < limit; ++i) CPU_SET(cpus[i], &set);

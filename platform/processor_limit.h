@@ -4,16 +4,19 @@
 // the first n processors of the start-up set.
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 // Number of processors this process could run on when it started (at least 1).
 int ProcessorLimitAtStart();
 
 // The current setting; ProcessorLimitAtStart() until SetProcessorLimit is called.
-int ProcessorLimit();
+std::int64_t ProcessorLimit();
 
-// Records the limit (values below 1 are ignored) for threads started afterwards.
-void SetProcessorLimit(int limit);
+// Records the limit as given (values below 1 are ignored) for threads
+// started afterwards; a limit above the processors there are means all.
+void SetProcessorLimit(std::int64_t limit);
 
 // Pins the calling thread to the first ProcessorLimit() processors of the
 // start-up set. A limit at or above the start-up count leaves all of them.

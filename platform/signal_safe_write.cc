@@ -3,8 +3,9 @@
 #include <execinfo.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
+
+#include "platform/blocking_write.h"
 
 namespace platform {
 namespace {
@@ -13,22 +14,19 @@ constexpr int kMaxFrames = 64;
 
 }  // namespace
 
-void WriteToStderr(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(STDERR_FILENO, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
+void WriteToStderr(const char* data, std::size_t size) { WriteAll(STDERR_FILENO, data, size); }
 
 void WriteTextToStderr(const char* text) { WriteToStderr(text, std::strlen(text)); }
 
 void WriteCallerStackToStderr() {
   void* frames[kMaxFrames];
   const int depth = backtrace(frames, kMaxFrames);
-  backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+  // One frame at a time, each once the descriptor can take it: a frame's
+  // line is short enough that a writable pipe takes it whole.
+  for (int i = 0; i < depth; ++i) {
+    WaitWritable(STDERR_FILENO);
+    backtrace_symbols_fd(frames + i, 1, STDERR_FILENO);
+  }
 }
 
 void WarmUpStackWriting() {

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-// Writes all of data, retrying on short writes and interruptions.
+// Writes all of data, retrying on short writes and interruptions, and
+// waiting for a slow reader when standard error is non-blocking.
 void WriteToStderr(const char* data, std::size_t size);
 
 // Writes a NUL-terminated text.

@@ -8,6 +8,7 @@
 #include "platform/crash_report.h"
 #include "platform/processor_limit.h"
 #include "platform/task_stacks.h"
+#include "platform/terminate_report.h"
 #include "runner/alarm.h"
 #include "runner/bench/bench_phase.h"
 #include "runner/cli/parse_options.h"
@@ -47,7 +48,7 @@ TestRunner::TestRunner(std::vector<TestEntry> tests, std::vector<BenchEntry> ben
       import_path_(std::move(import_path)) {}
 
 int TestRunner::Run(int argc, char** argv) {
-  platform::InstallFatalSignalHandlers();
+  platform::InstallTerminateReport();
   // The alarm's crash report shows this thread's stack beside the tasks'.
   const platform::TaskStackRegistration main_task(nullptr);
   const std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
@@ -68,7 +69,7 @@ int TestRunner::Run(int argc, char** argv) {
   // output from here on, so a machine reader sees them in order.
   TextSink& err = options.framed() ? static_cast<TextSink&>(stdout_sink) : stderr_sink;
 
-  std::vector<int> processor_list;
+  std::vector<std::int64_t> processor_list;
   if (auto status = RunPostParseChecks(
           options, Tables{tests_, benchmarks_, fuzz_targets_, examples_}, stdout_sink, err,
           program_name, limit_at_start, UnixNanosNow(), &processor_list)) {

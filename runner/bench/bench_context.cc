@@ -88,15 +88,25 @@ void BenchContext::Call(std::int64_t n) {
   RestartClock();
   ResumeClock();
   try {
+    const AbortScope scope;
     function_(*this);
-  } catch (const AbortSignal&) {
+  } catch (AbortSignal& signal) {
     PauseClock();
+    signal.MarkDelivered();
+    TakeAbortSite();
+    if (signal.swallowed()) LogLine(FormatAt(kAbortSwallowed, signal.where()));
     return;
   } catch (...) {
     PauseClock();
     throw;
   }
   PauseClock();
+  // Still recorded after a normal return: the function swallowed its abort
+  // in a way that could not end it. It has already been marked failed.
+  if (const auto site = TakeAbortSite()) {
+    LogLine(FormatAt(kAbortSwallowedReturned, *site));
+    return;
+  }
   if (loop_target_ != 0 && !loop_finished_ && !failed_) {
     AddLogEntry(kReturnedBeforeLoopEnd, loop_site_);
     failed_ = true;

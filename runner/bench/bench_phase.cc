@@ -47,7 +47,7 @@ class BenchPhase {
     PrintHeaderLinesOnce();
 
     bool passed = true;
-    for (int processors : input_.processor_list) {
+    for (std::int64_t processors : input_.processor_list) {
       for (std::uint64_t repetition = 0; repetition < options_.count; ++repetition) {
         // The first run measures with the handle of the preliminary call above.
         if (!RunOnce(row, processors, std::move(bench))) passed = false;
@@ -66,7 +66,8 @@ class BenchPhase {
 
   // One run on the given processor count; bench is null for every run but
   // the first, which then makes a preliminary call of its own.
-  bool RunOnce(const BenchEntry& row, int processors, std::unique_ptr<BenchContext> bench) {
+  bool RunOnce(const BenchEntry& row, std::int64_t processors,
+               std::unique_ptr<BenchContext> bench) {
     platform::SetProcessorLimit(processors);
     const std::string run_name = row.name + ProcessorSuffix(processors);
     const std::string name_field = FormatNameField(run_name, name_width_);
@@ -87,7 +88,7 @@ class BenchPhase {
     if (!bench->log().empty()) {
       input_.out.Write(FormatLogBlock(options_.framed(), run_name, bench->log()));
     }
-    const int limit_now = platform::ProcessorLimit();
+    const std::int64_t limit_now = platform::ProcessorLimit();
     if (limit_now != processors) {
       input_.err.Write(
           fmt::format("testing: {} left the processor limit at {}\n", run_name, limit_now));

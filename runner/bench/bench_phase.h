@@ -1,6 +1,7 @@
 // The benchmark phase: runs the selected benchmarks after passing tests.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,7 @@ namespace runner {
 struct BenchPhaseInput {
   const RunOptions& options;
   const std::vector<BenchEntry>& benchmarks;  // in run order (shuffled if asked)
-  const std::vector<int>& processor_list;
+  const std::vector<std::int64_t>& processor_list;
   std::string_view import_path;
   TextSink& out;  // standard output
   TextSink& err;  // the runner's error stream (standard output in framed mode)

@@ -6,14 +6,14 @@
 
 namespace runner {
 
-std::string ProcessorSuffix(int processors) {
+std::string ProcessorSuffix(std::int64_t processors) {
   return processors == 1 ? std::string() : fmt::format("-{}", processors);
 }
 
 std::size_t NameColumnWidth(const std::vector<std::string_view>& names,
-                            const std::vector<int>& processor_list) {
-  int max_processors = 1;
-  for (int p : processor_list) max_processors = std::max(max_processors, p);
+                            const std::vector<std::int64_t>& processor_list) {
+  std::int64_t max_processors = 1;
+  for (std::int64_t p : processor_list) max_processors = std::max(max_processors, p);
   const std::size_t suffix = ProcessorSuffix(max_processors).size();
   std::size_t width = 0;
   for (std::string_view name : names) width = std::max(width, name.size() + 2 * suffix + 1);

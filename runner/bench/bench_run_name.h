@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,12 +10,12 @@
 namespace runner {
 
 // "-P" for a run on P processors; empty for P = 1.
-std::string ProcessorSuffix(int processors);
+std::string ProcessorSuffix(std::int64_t processors);
 
 // The name column width: the longest of (name length + 2 × E + 1) over the
 // names, E being the length of the suffix of the largest processor count
 // (taken as 1 when every count is smaller). 0 for no names.
 std::size_t NameColumnWidth(const std::vector<std::string_view>& names,
-                            const std::vector<int>& processor_list);
+                            const std::vector<std::int64_t>& processor_list);
 
 }  // namespace runner

@@ -16,7 +16,7 @@ namespace runner {
 std::optional<int> RunPostParseChecks(const RunOptions& options, Tables tables, TextSink& out,
                                       TextSink& err, const std::string& program_name,
                                       int processor_limit_at_start, std::int64_t now_unix_nanos,
-                                      std::vector<int>* processor_list) {
+                                      std::vector<std::int64_t>* processor_list) {
   if (options.parallel < 1) {
     err.Write("testing: -parallel can only be given a positive integer\n" +
               UsageText(program_name, processor_limit_at_start));
@@ -45,7 +45,7 @@ std::optional<int> RunPostParseChecks(const RunOptions& options, Tables tables, 
     ShuffleTable(tables.benchmarks, generator);
   }
 
-  Result<std::vector<int>> counts = ProcessorList(options.cpu, processor_limit_at_start);
+  Result<std::vector<std::int64_t>> counts = ProcessorList(options.cpu, processor_limit_at_start);
   if (!counts.ok()) {
     err.Write(counts.error());
     return kExitFail;

@@ -30,6 +30,6 @@ struct Tables {
 std::optional<int> RunPostParseChecks(const RunOptions& options, Tables tables, TextSink& out,
                                       TextSink& err, const std::string& program_name,
                                       int processor_limit_at_start, std::int64_t now_unix_nanos,
-                                      std::vector<int>* processor_list);
+                                      std::vector<std::int64_t>* processor_list);
 
 }  // namespace runner

@@ -1,6 +1,5 @@
 #include "runner/cli/processor_list.h"
 
-#include <limits>
 #include <string>
 
 #include "runner/cli/option_values.h"
@@ -46,8 +45,9 @@ std::string_view TrimWhiteSpace(std::string_view text) {
 
 }  // namespace
 
-Result<std::vector<int>> ProcessorList(std::string_view value, int processor_limit_at_start) {
-  std::vector<int> counts;
+Result<std::vector<std::int64_t>> ProcessorList(std::string_view value,
+                                                int processor_limit_at_start) {
+  std::vector<std::int64_t> counts;
   for (std::size_t start = 0; start <= value.size();) {
     std::size_t comma = value.find(',', start);
     if (comma == std::string_view::npos) comma = value.size();
@@ -56,14 +56,13 @@ Result<std::vector<int>> ProcessorList(std::string_view value, int processor_lim
     if (piece.empty()) continue;
     const SignedNumber count = ParseSignedNumber(piece, NumberSyntax::kDecimal);
     if (count.status != NumberStatus::kOk || count.value <= 0) {
-      return Result<std::vector<int>>::Error("testing: invalid value " + Quote(piece) +
-                                             " for -test.cpu\n");
+      return Result<std::vector<std::int64_t>>::Error("testing: invalid value " + Quote(piece) +
+                                                      " for -test.cpu\n");
     }
-    constexpr std::int64_t kMaxCount = std::numeric_limits<int>::max();
-    counts.push_back(static_cast<int>(std::min(count.value, kMaxCount)));
+    counts.push_back(count.value);
   }
   if (counts.empty()) counts.push_back(processor_limit_at_start);
-  return Result<std::vector<int>>::Ok(std::move(counts));
+  return Result<std::vector<std::int64_t>>::Ok(std::move(counts));
 }
 
 }  // namespace runner

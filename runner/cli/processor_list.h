@@ -2,6 +2,7 @@
 // with, in the order given, duplicates kept.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -10,10 +11,11 @@
 namespace runner {
 
 // Splits `value` at ",", trims white space from each piece and drops empty
-// pieces. Every piece must be a decimal integer (optional sign) above 0;
-// counts beyond the int range are clamped to its maximum. No pieces: the
+// pieces. Every piece must be a decimal integer (optional sign) above 0
+// and within the signed 64-bit range, and is kept as given. No pieces: the
 // processor limit at start alone. A bad piece gives the whole message line
 // ("testing: invalid value \"x\" for -test.cpu\n").
-Result<std::vector<int>> ProcessorList(std::string_view value, int processor_limit_at_start);
+Result<std::vector<std::int64_t>> ProcessorList(std::string_view value,
+                                                int processor_limit_at_start);
 
 }  // namespace runner

@@ -5,8 +5,12 @@
 
 #include <fmt/printf.h>
 
+#include <optional>
 #include <source_location>
 #include <string>
+#include <utility>
+
+#include "runner/core/abort_signal.h"
 
 namespace runner {
 
@@ -20,10 +24,6 @@ struct FormatAt {
   std::source_location location;
 };
 
-// Thrown by AbortTest to end the test function at once. It is not a
-// std::exception, so a test's own catch of std::exception lets it through.
-struct AbortSignal {};
-
 class LogContext {
  public:
   virtual ~LogContext() = default;
@@ -36,16 +36,29 @@ class LogContext {
 
   // LogLine, then marks the context failed and finished and ends the
   // calling function at once. Call it only from the context's own task.
+  // The signal is not a std::exception, so a test's own catch of
+  // std::exception lets it through.
   template <typename... Args>
   [[noreturn]] void AbortTest(FormatAt format, const Args&... args) {
     AddLogEntry(fmt::sprintf(format.format, args...), format.location);
     FailAndFinish();
-    throw AbortSignal{};
+    abort_site_ = format.location;
+    throw AbortSignal(format.location);
+  }
+
+  // Where AbortTest was last called, if it was since the last take. The
+  // runner takes it when a function returned normally: an abort that is
+  // still recorded then was swallowed by the function.
+  std::optional<std::source_location> TakeAbortSite() {
+    return std::exchange(abort_site_, std::nullopt);
   }
 
  protected:
   virtual void AddLogEntry(const std::string& message, const std::source_location& where) = 0;
   virtual void FailAndFinish() = 0;
+
+ private:
+  std::optional<std::source_location> abort_site_;
 };
 
 }  // namespace runner

@@ -11,7 +11,9 @@ namespace runner {
 
 // Runs body on a new task limited to the current processor limit, with name
 // as the crash context, and returns when the task has ended. The name must
-// outlive the call. Exceptions are body's to catch.
+// outlive the call. Exceptions are body's to catch. A task that cannot be
+// started (no memory or threads left) ends the process with a crash report
+// that names it.
 void RunOnOwnTask(const std::string& name, const std::function<void()>& body);
 
 }  // namespace runner

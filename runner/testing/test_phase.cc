@@ -42,10 +42,10 @@ std::optional<int> RunPass(const RunOptions& options, const std::vector<TestEntr
 }  // namespace
 
 TestPhaseResult RunTestPhase(const RunOptions& options, const std::vector<TestEntry>& tests,
-                             const std::vector<int>& processor_list, const RunEnvironment& env,
-                             TextSink& err) {
+                             const std::vector<std::int64_t>& processor_list,
+                             const RunEnvironment& env, TextSink& err) {
   TestPhaseResult result;
-  for (int processors : processor_list) {
+  for (std::int64_t processors : processor_list) {
     platform::SetProcessorLimit(processors);
     for (std::uint64_t pass = 0; pass < options.count; ++pass) {
       if (options.failfast && env.state->failure_count() != 0) break;

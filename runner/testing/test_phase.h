@@ -2,6 +2,7 @@
 // repetition, each test on its own task.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct TestPhaseResult {
 };
 
 TestPhaseResult RunTestPhase(const RunOptions& options, const std::vector<TestEntry>& tests,
-                             const std::vector<int>& processor_list, const RunEnvironment& env,
-                             TextSink& err);
+                             const std::vector<std::int64_t>& processor_list,
+                             const RunEnvironment& env, TextSink& err);
 
 }  // namespace runner

@@ -13,10 +13,18 @@ void RunTestBody(TestContext& test, const std::function<void(TestContext&)>& bod
   test.set_start(MonoClock::now());
   std::optional<std::string> panic;
   try {
+    const AbortScope scope;
     body(test);
+    // Still recorded after a normal return: the test swallowed its abort in
+    // a way that could not end it. It has already been marked failed.
+    if (const auto site = test.TakeAbortSite())
+      test.LogLine(FormatAt(kAbortSwallowedReturned, *site));
     test.MarkFinished();
-  } catch (const AbortSignal&) {
+  } catch (AbortSignal& signal) {
     // AbortTest has already marked the test failed and finished.
+    signal.MarkDelivered();
+    test.TakeAbortSite();
+    if (signal.swallowed()) test.LogLine(FormatAt(kAbortSwallowed, signal.where()));
   } catch (...) {
     panic = PanicText(std::current_exception());
   }

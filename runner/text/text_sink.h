@@ -14,7 +14,8 @@ class TextSink {
 };
 
 // Writes to a file descriptor with one write(2) per call (retrying short
-// writes). Failed writes are dropped; a closed pipe raises SIGPIPE as usual.
+// writes, and waiting for a non-blocking descriptor to drain). Failed
+// writes are dropped; a closed pipe raises SIGPIPE as usual.
 class FdSink final : public TextSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}

@@ -95,7 +95,7 @@ void CheckPostParse(const runner::RunOptions& options, int limit, const std::str
 
   runner::StringSink out;
   runner::StringSink err;
-  std::vector<int> processor_list;
+  std::vector<std::int64_t> processor_list;
   const std::optional<int> status = runner::RunPostParseChecks(
       options, runner::Tables{tests, benchmarks, fuzz_targets, examples}, out, err,
       std::string(kProgram), limit, kNowUnixNanos, &processor_list);
@@ -104,7 +104,7 @@ void CheckPostParse(const runner::RunOptions& options, int limit, const std::str
     FUZZ_CHECK(err.text().empty(), where + " err " + Visible(err.text()));
     FUZZ_CHECK(!processor_list.empty(), where);
     FUZZ_CHECK(std::all_of(processor_list.begin(), processor_list.end(),
-                           [](int count) { return count >= 1; }),
+                           [](std::int64_t count) { return count >= 1; }),
                where);
     // The shuffle only reorders.
     std::vector<std::string> shuffled_tests = Names(tests);

@@ -78,7 +78,7 @@ TEST(NameFieldTest, PadsToWidthThenTab) {
 }
 
 struct WidthCase {
-  std::vector<int> processors;
+  std::vector<std::int64_t> processors;
   std::size_t expected;
 };
 

@@ -29,7 +29,7 @@ class PostParseChecksTest : public testing::Test {
   RunOptions options_ = DefaultRunOptions(kProcessorLimit);
   StringSink out_;
   StringSink err_;
-  std::vector<int> processor_list_;
+  std::vector<std::int64_t> processor_list_;
 
   std::optional<int> Check() {
     return RunPostParseChecks(options_, Tables{tests_, benchmarks_, fuzz_targets_, examples_}, out_,
@@ -55,7 +55,7 @@ const std::string kAllNames =
 
 TEST_F(PostParseChecksTest, DefaultsGoOnWithTheProcessorLimitAndTableOrder) {
   EXPECT_EQ(Check(), std::nullopt);
-  EXPECT_EQ(processor_list_, std::vector<int>{kProcessorLimit});
+  EXPECT_EQ(processor_list_, std::vector<std::int64_t>{kProcessorLimit});
   EXPECT_EQ(out_.text(), "");
   EXPECT_EQ(err_.text(), "");
   EXPECT_EQ(TestNames(), (std::vector<std::string>{"TestIterationOrder", "TestMapRetention"}));
@@ -183,7 +183,7 @@ TEST_F(PostParseChecksTest, BadShuffleValueGivesStatus2WithoutUsage) {
 TEST_F(PostParseChecksTest, ProcessorListIsHandedBack) {
   options_.cpu = "1,,2, 1 ";
   EXPECT_EQ(Check(), std::nullopt);
-  EXPECT_EQ(processor_list_, (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(processor_list_, (std::vector<std::int64_t>{1, 2, 1}));
 }
 
 TEST_F(PostParseChecksTest, BadProcessorEntryGivesStatus1AfterTheShuffleLine) {

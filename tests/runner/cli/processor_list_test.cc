@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace {
 
 struct ProcessorListCase {
   std::string value;
-  std::vector<int> counts;
+  std::vector<std::int64_t> counts;
   std::string bad_piece;  // non-empty: the piece the message names
 };
 
@@ -18,7 +19,7 @@ class ProcessorListTest : public testing::TestWithParam<ProcessorListCase> {};
 
 TEST_P(ProcessorListTest, SplitsTrimsAndChecks) {
   const ProcessorListCase& c = GetParam();
-  const Result<std::vector<int>> list = ProcessorList(c.value, 8);
+  const Result<std::vector<std::int64_t>> list = ProcessorList(c.value, 8);
   if (c.bad_piece.empty()) {
     ASSERT_TRUE(list.ok()) << list.error();
     EXPECT_EQ(list.value(), c.counts) << c.value;
@@ -36,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ProcessorListCase{"\u00a04\u3000", {4}, ""},
                     ProcessorListCase{"1,2,1", {1, 2, 1}, ""}, ProcessorListCase{"+3", {3}, ""},
                     ProcessorListCase{"007", {7}, ""},
-                    ProcessorListCase{"99999999999", {2147483647}, ""},
+                    ProcessorListCase{"99999999999", {99999999999}, ""},
                     ProcessorListCase{"0", {}, "0"}, ProcessorListCase{"2,x", {}, "x"},
                     ProcessorListCase{"2, x y ,3", {}, "x y"}, ProcessorListCase{"-1", {}, "-1"},
                     ProcessorListCase{"0x2", {}, "0x2"}, ProcessorListCase{"1_0", {}, "1_0"},
