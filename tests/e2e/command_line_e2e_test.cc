@@ -424,6 +424,18 @@ TEST(AfterParsing, CpuListSkipsEmptyEntriesAndBlanks) {
   EXPECT_NE(blanks.out.find("\nBenchmarkLookup-4   \t       1\t"), std::string::npos) << blanks.out;
 }
 
+// A count beyond the int range names the run as typed, and the limit set is
+// the limit read back, so no warning follows.
+TEST(AfterParsing, CpuCountAboveTheIntRangeIsKeptAsGiven) {
+  const ProcessResult r = RunLab(
+      {"-test.run=Order", "-test.bench=Lookup", "-test.benchtime=1x", "-test.cpu=2147483648"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("\nBenchmarkLookup-2147483648            \t       1\t"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(AfterParsing, TimeoutOfZeroOrBelowSetsNoAlarm) {
   for (const char* timeout : {"-test.timeout=0", "-test.timeout=-1s"}) {
     const ProcessResult r = RunLab({timeout});
