@@ -431,8 +431,7 @@ TEST(AfterParsing, CpuCountAboveTheIntRangeIsKeptAsGiven) {
       {"-test.run=Order", "-test.bench=Lookup", "-test.benchtime=1x", "-test.cpu=2147483648"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("\nBenchmarkLookup-2147483648            \t       1\t"),
-            std::string::npos)
+  EXPECT_NE(r.out.find("\nBenchmarkLookup-2147483648            \t       1\t"), std::string::npos)
       << r.out;
 }
 

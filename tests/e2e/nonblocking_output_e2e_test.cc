@@ -87,7 +87,7 @@ TEST(NonBlockingOutput, ReportWaitsForTheReader) {
       RunWithLateReader(FAULT_FIXTURE_PATH, args, std::chrono::milliseconds(500));
   EXPECT_EQ(r.term_signal, 0);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.size(), reference.out.size());
+  ASSERT_EQ(r.out.size(), reference.out.size());
   EXPECT_EQ(testsupport::MaskDurations(r.out), testsupport::MaskDurations(reference.out));
   EXPECT_EQ(r.err, "");
 }

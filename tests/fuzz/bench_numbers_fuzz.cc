@@ -56,9 +56,9 @@ std::uint64_t ReadPadded(std::string_view field, std::size_t width, const std::s
 // Checks the time field for a finite, non-negative time per operation.
 void CheckTimeField(std::string_view field, double ns_per_op, const std::string& base) {
   const std::string where = base + " time [" + std::string(field) + "]";
-  FUZZ_CHECK(field.size() > kTimeUnit.size() &&
-                 field.substr(field.size() - kTimeUnit.size()) == kTimeUnit,
-             where);
+  FUZZ_CHECK(
+      field.size() > kTimeUnit.size() && field.substr(field.size() - kTimeUnit.size()) == kTimeUnit,
+      where);
   const std::string_view number = field.substr(0, field.size() - kTimeUnit.size());
   const std::size_t first = number.find_first_not_of(' ');
   FUZZ_CHECK(first != std::string_view::npos, where);
@@ -118,8 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fields.size() == 1 + (has_time ? 1 : 0) + (with_memory ? 2 : 0), where);
   FUZZ_CHECK(ReadPadded(fields[0], 8, where) == static_cast<std::uint64_t>(result.count), where);
   if (has_time) {
-    CheckTimeField(fields[1], static_cast<double>(result.measured_ns) /
-                                  static_cast<double>(result.count), where);
+    CheckTimeField(fields[1],
+                   static_cast<double>(result.measured_ns) / static_cast<double>(result.count),
+                   where);
   }
   if (with_memory) {
     const auto count = static_cast<std::uint64_t>(result.count);
@@ -127,12 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view allocs = fields[fields.size() - 1];
     FUZZ_CHECK(bytes.size() > 5 && bytes.substr(bytes.size() - 5) == " B/op", where);
     FUZZ_CHECK(allocs.size() > 10 && allocs.substr(allocs.size() - 10) == " allocs/op", where);
-    FUZZ_CHECK(ReadPadded(bytes.substr(0, bytes.size() - 5), 8, where) ==
-                   result.allocated_bytes / count,
-               where);
-    FUZZ_CHECK(ReadPadded(allocs.substr(0, allocs.size() - 10), 8, where) ==
-                   result.allocations / count,
-               where);
+    FUZZ_CHECK(
+        ReadPadded(bytes.substr(0, bytes.size() - 5), 8, where) == result.allocated_bytes / count,
+        where);
+    FUZZ_CHECK(
+        ReadPadded(allocs.substr(0, allocs.size() - 10), 8, where) == result.allocations / count,
+        where);
   }
 
   // Any finite, non-negative time per operation, not only ratios of counts.

@@ -106,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 2:  // the running test ends
         if (running.empty()) break;
-        printer.PrintStatus(running, std::string((op & 8) ? "--- FAIL: " : "--- PASS: ") +
-                                         running + " (0.00s)\n");
+        printer.PrintStatus(
+            running, std::string((op & 8) ? "--- FAIL: " : "--- PASS: ") + running + " (0.00s)\n");
         running.clear();
         break;
       case 3:  // the parent's name line after a test has ended
@@ -154,10 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(read.size() == expected.size(), where + " stream " + Visible(stream));
   for (std::size_t i = 0; i < read.size(); ++i) {
-    FUZZ_CHECK(read[i] == expected[i], where + " line " + std::to_string(i) + " read as [" +
-                                           Visible(read[i].first) + "] expected [" +
-                                           Visible(expected[i].first) + "]: " +
-                                           Visible(read[i].second));
+    FUZZ_CHECK(read[i] == expected[i],
+               where + " line " + std::to_string(i) + " read as [" + Visible(read[i].first) +
+                   "] expected [" + Visible(expected[i].first) + "]: " + Visible(read[i].second));
   }
   return 0;
 }
