@@ -93,8 +93,8 @@ TEST(NonBlockingOutput, ReportWaitsForTheReader) {
 }
 
 TEST(NonBlockingOutput, CrashReportWaitsForTheReader) {
-  const ProcessResult r = RunWithLateReader(FAULT_FIXTURE_PATH, {"-test.run=LongPanic"},
-                                            std::chrono::milliseconds(500));
+  const ProcessResult r =
+      RunWithLateReader(LONG_PANIC_FIXTURE_PATH, {}, std::chrono::milliseconds(500));
   EXPECT_EQ(r.term_signal, 0);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.rfind("panic: line 0 of a long panic message\n\tline 1 of", 0), 0u)
