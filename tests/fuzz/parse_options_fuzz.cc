@@ -170,12 +170,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Where where = [&] { return "limit " + std::to_string(limit) + " args " + Joined(args); };
 
   const runner::ParseOutcome outcome = runner::ParseOptions(args, std::string(kProgram), limit);
-  CheckLeftover(args, outcome, where());
+  CheckLeftover(args, outcome, where);
   if (!outcome.options) {
-    CheckParseFailure(outcome, UsageFor(limit), where());
+    CheckParseFailure(outcome, UsageFor(limit), where);
     return 0;
   }
   FUZZ_CHECK(outcome.exit_status == 0 && outcome.error_text.empty(), where());
-  CheckPostParse(*outcome.options, limit, where());
+  CheckPostParse(*outcome.options, limit, where);
   return 0;
 }
