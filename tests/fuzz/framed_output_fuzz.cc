@@ -71,10 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parts.empty()) return 0;
   // Names: the first part split at line feeds (a name holds no line feed).
   std::vector<std::string> names;
-  for (std::string_view line : Lines(parts[0] + "\n")) {
-    // A name that ends like a duration would make a status line ambiguous;
-    // registered names never do.
-    if (!line.empty() && line.back() != ')' && names.size() < 4) names.emplace_back(line);
+  const std::string name_lines = parts[0] + "\n";
+  for (std::string_view line : Lines(name_lines)) {
+    // A name that ends like a duration would make a status line ambiguous,
+    // and a benchmark's bare name line would pass for framing if the name
+    // began with the marker byte; registered names (Test..., Benchmark...)
+    // do neither.
+    if (!line.empty() && line.back() != ')' && line.front() != runner::kMarkerByte &&
+        names.size() < 4) {
+      names.emplace_back(line);
+    }
   }
   if (names.empty()) names.emplace_back("TestX");
 
