@@ -208,8 +208,15 @@ class IntTable {
         hashes[i] = Hasher{}(storage->slots[i].key);
         movers |= SegmentDirectory::SplitBit(hashes[i], depth) << i;
       }
+      // Keys in a group after a gap are in their home group, which is the
+      // same in both halves.
+      const bool at_home = !overflow.MayHold(group);
       for (const std::uint32_t i : BitMask(movers)) {
-        filler.Add(storage->slots[i].key, storage->slots[i].value, hashes[i]);
+        if (at_home) {
+          filler.AddWithHome(storage->slots[i].key, storage->slots[i].value, hashes[i], group);
+        } else {
+          filler.Add(storage->slots[i].key, storage->slots[i].value, hashes[i]);
+        }
         segment->Remove(storage, i);
       }
       group = group + 1 == groups ? 0 : group + 1;
