@@ -28,6 +28,10 @@ TEST(StartUp, FailingPackageInitialisationIsACrashReport) {
 // A stack limit of a petabyte makes every new thread's stack too large to
 // map, while the main thread, whose stack is already there, runs on.
 TEST(StartUp, TaskThatCannotStartIsNamedInTheCrashReport) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer refuses to start under a stack limit this large "
+                  "(\"unexpected memory mapping\"), before the program runs";
+#endif
   const ProcessResult r = RunProcess(
       "/bin/sh", {"-c", "ulimit -s 1000000000000 && exec \"$0\" -test.v", KORVID_LAB_PATH});
   EXPECT_EQ(r.term_signal, 0);
