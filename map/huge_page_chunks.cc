@@ -54,12 +54,12 @@ void* TakeChunk() {
     if (cache.count > 0) chunk = cache.chunks[--cache.count];
   }
   if (chunk == nullptr) chunk = MapAligned(kChunkBytes);
-  platform::RecordAllocation(kChunkBytes);
+  platform::RecordAllocation(chunk, kChunkBytes);
   return chunk;
 }
 
 void GiveBackChunk(void* chunk) noexcept {
-  platform::RecordRelease(kChunkBytes);
+  platform::RecordRelease(chunk, kChunkBytes);
   {
     ChunkCache& cache = Cache();
     std::lock_guard<std::mutex> lock(cache.mutex);
@@ -74,12 +74,12 @@ void GiveBackChunk(void* chunk) noexcept {
 void* MapLargeRegion(std::size_t bytes) {
   if (!platform::AllocationAllowed()) throw std::bad_alloc();
   void* region = MapAligned(bytes);
-  platform::RecordAllocation(bytes);
+  platform::RecordAllocation(region, bytes);
   return region;
 }
 
 void UnmapLargeRegion(void* region, std::size_t bytes) noexcept {
-  platform::RecordRelease(bytes);
+  platform::RecordRelease(region, bytes);
   munmap(region, bytes);
 }
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/alloc_sampler.h"
+
 namespace platform {
 namespace {
 
@@ -22,25 +24,31 @@ Counter g_allocated_bytes;
 Counter g_released_bytes;
 std::atomic<std::int64_t> g_fail_countdown{-1};
 
-inline void CountIn(void* p) {
+// caller: the return address into the code that asked for the block, for
+// the allocation profile's call stacks.
+inline void CountIn(void* p, const void* caller) {
   if (p == nullptr) return;
   const std::size_t bytes = malloc_usable_size(p);
   g_allocations.value.fetch_add(1, std::memory_order_relaxed);
   g_allocated_bytes.value.fetch_add(bytes, std::memory_order_relaxed);
+  if (AllocSamplingOn()) [[unlikely]]
+    SampleAllocation(p, bytes, caller);
 }
 
 inline void CountOut(void* p) {
   if (p == nullptr) return;
   g_released_bytes.value.fetch_add(malloc_usable_size(p), std::memory_order_relaxed);
+  if (AllocSamplingOn()) [[unlikely]]
+    SampleRelease(p);
 }
 
-void* AllocateOrThrow(std::size_t size) {
+void* AllocateOrThrow(std::size_t size, const void* caller) {
   if (size == 0) size = 1;
   if (!AllocationAllowed()) throw std::bad_alloc();
   for (;;) {
     void* p = std::malloc(size);
     if (p != nullptr) {
-      CountIn(p);
+      CountIn(p, caller);
       return p;
     }
     std::new_handler handler = std::get_new_handler();
@@ -49,7 +57,7 @@ void* AllocateOrThrow(std::size_t size) {
   }
 }
 
-void* AllocateAlignedOrThrow(std::size_t size, std::align_val_t align) {
+void* AllocateAlignedOrThrow(std::size_t size, std::align_val_t align, const void* caller) {
   if (size == 0) size = 1;
   std::size_t alignment = static_cast<std::size_t>(align);
   if (alignment < sizeof(void*)) alignment = sizeof(void*);
@@ -57,7 +65,7 @@ void* AllocateAlignedOrThrow(std::size_t size, std::align_val_t align) {
   for (;;) {
     void* p = nullptr;
     if (posix_memalign(&p, alignment, size) == 0) {
-      CountIn(p);
+      CountIn(p, caller);
       return p;
     }
     std::new_handler handler = std::get_new_handler();
@@ -91,13 +99,20 @@ AllocStats ReadAllocStats() {
   return s;
 }
 
-void RecordAllocation(std::size_t bytes) {
+// Out of line, so that the return address is in the code that took the
+// memory.
+[[gnu::noinline]] void RecordAllocation(void* block, std::size_t bytes) {
   g_allocations.value.fetch_add(1, std::memory_order_relaxed);
   g_allocated_bytes.value.fetch_add(bytes, std::memory_order_relaxed);
+  if (AllocSamplingOn()) [[unlikely]] {
+    SampleAllocation(block, bytes, __builtin_return_address(0));
+  }
 }
 
-void RecordRelease(std::size_t bytes) {
+void RecordRelease(void* block, std::size_t bytes) {
   g_released_bytes.value.fetch_add(bytes, std::memory_order_relaxed);
+  if (AllocSamplingOn()) [[unlikely]]
+    SampleRelease(block);
 }
 
 }  // namespace platform
@@ -106,36 +121,40 @@ using platform::AllocateAlignedOrThrow;
 using platform::AllocateOrThrow;
 using platform::Release;
 
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateAlignedOrThrow(size, a); }
+void* operator new(std::size_t size) { return AllocateOrThrow(size, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) {
+  return AllocateOrThrow(size, __builtin_return_address(0));
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+  return AllocateAlignedOrThrow(size, a, __builtin_return_address(0));
+}
 void* operator new[](std::size_t size, std::align_val_t a) {
-  return AllocateAlignedOrThrow(size, a);
+  return AllocateAlignedOrThrow(size, a, __builtin_return_address(0));
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   try {
-    return AllocateOrThrow(size);
+    return AllocateOrThrow(size, __builtin_return_address(0));
   } catch (...) {
     return nullptr;
   }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   try {
-    return AllocateOrThrow(size);
+    return AllocateOrThrow(size, __builtin_return_address(0));
   } catch (...) {
     return nullptr;
   }
 }
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
   try {
-    return AllocateAlignedOrThrow(size, a);
+    return AllocateAlignedOrThrow(size, a, __builtin_return_address(0));
   } catch (...) {
     return nullptr;
   }
 }
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
   try {
-    return AllocateAlignedOrThrow(size, a);
+    return AllocateAlignedOrThrow(size, a, __builtin_return_address(0));
   } catch (...) {
     return nullptr;
   }

@@ -18,9 +18,10 @@ struct AllocStats {
 // during the read, which is how the runner and the lab use them.
 AllocStats ReadAllocStats();
 
-// Bookkeeping for memory obtained outside operator new (for instance mmap).
-void RecordAllocation(std::size_t bytes);
-void RecordRelease(std::size_t bytes);
+// Bookkeeping for memory obtained outside operator new (for instance mmap):
+// the block's address and size, for the counters and the allocation profile.
+void RecordAllocation(void* block, std::size_t bytes);
+void RecordRelease(void* block, std::size_t bytes);
 
 // For tests of behaviour under memory exhaustion: after FailAllocationAfter(k)
 // the next k allocations succeed and the one after fails as if memory had run

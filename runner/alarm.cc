@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/crash_report.h"
+#include "runner/core/trace_recorder.h"
 #include "runner/text/duration_text.h"
 
 namespace runner {
@@ -37,6 +38,7 @@ void Alarm::Arm(std::int64_t timeout_ns) {
   // Fixed here, on the arming thread: however late the alarm's task gets
   // to run, the time limit counts from now.
   const MonoClock::time_point deadline = AlarmDeadline(MonoClock::now(), timeout_ns);
+  if (trace::On()) armed_trace_ns_ = trace::NowNs();
   task_ = std::thread([this, timeout_ns, deadline] { Wait(timeout_ns, deadline); });
 }
 
@@ -57,6 +59,11 @@ void Alarm::Wait(std::int64_t timeout_ns, MonoClock::time_point deadline) {
     // wake-up; the deadline of time_point::max() is never reached.
     std::unique_lock lock(mutex_);
     if (stopped_cv_.wait_until(lock, deadline, [this] { return stopped_; })) return;
+  }
+  if (trace::On()) {
+    trace::NameThisThreadsTrack("alarm");
+    trace::Add("test timed out after " + DurationText(timeout_ns), "alarm", armed_trace_ns_,
+               trace::NowNs());
   }
   if (before_crash_) before_crash_();
   platform::CrashWithPanic(TimeoutMessage(timeout_ns, state_.RunningTests(), MonoClock::now()),

@@ -26,7 +26,8 @@ MonoClock::time_point AlarmDeadline(MonoClock::time_point now, std::int64_t time
 class Alarm {
  public:
   // before_crash runs on the alarm's task just before the crash report
-  // (the run sequence stands the exit-0 guard down there).
+  // (the run sequence writes the profiles and stands the exit-0 guard down
+  // there).
   Alarm(const RunState& state, std::function<void()> before_crash)
       : state_(state), before_crash_(std::move(before_crash)) {}
   ~Alarm() { Stop(); }
@@ -44,6 +45,7 @@ class Alarm {
   std::mutex mutex_;
   std::condition_variable stopped_cv_;
   bool stopped_ = false;
+  std::int64_t armed_trace_ns_ = 0;  // when the alarm was armed, on the trace's clock
   std::thread task_;
 };
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "platform/crash_report.h"
@@ -15,6 +16,7 @@
 #include "runner/cli/post_parse_checks.h"
 #include "runner/core/exit_status.h"
 #include "runner/exit_guard.h"
+#include "runner/profiling/profile_session.h"
 #include "runner/select/name_matcher.h"
 #include "runner/testing/report_settings.h"
 #include "runner/testing/run_state.h"
@@ -76,13 +78,17 @@ int TestRunner::Run(int argc, char** argv) {
     return *status;
   }
   if (options.paniconexit0) ArmExitGuard();
+  ProfileSession profiles(options, std::filesystem::path(program_name).filename().string());
 
-  // Once the run has its status the exit-0 guard stands down, so that the
-  // entry can end the process with status 0.
-  if (options.fuzzworker) {
+  // The after-run work: the profiles, then the exit-0 guard stands down so
+  // that the entry can end the process with status 0. A profile that cannot
+  // be written turns a passed run into status 2, never into a silent pass.
+  auto after_run = [&](int status) {
+    if (!profiles.Finish(err) && status == kExitPass) status = kExitUsage;
     DisarmExitGuard();
-    return kExitPass;
-  }
+    return status;
+  };
+  if (options.fuzzworker) return after_run(kExitPass);
 
   RunState state;
   RunEnvironment env;
@@ -90,16 +96,21 @@ int TestRunner::Run(int argc, char** argv) {
   env.out = &stdout_sink;
   env.state = &state;
 
-  Alarm alarm(state, DisarmExitGuard);
+  // When the alarm goes off it does the after-run work on its own task
+  // before the crash report; Finish makes sure it is done only once.
+  Alarm alarm(state, [&] {
+    profiles.Finish(err);
+    DisarmExitGuard();
+  });
   if (options.timeout_ns > 0) alarm.Arm(options.timeout_ns);
   const TestPhaseResult tests = RunTestPhase(options, tests_, processor_list, env, err);
-  if (tests.exit_status) return *tests.exit_status;
+  if (tests.exit_status) return after_run(*tests.exit_status);
   // The examples' matcher checks -test.run once more: with -test.count=0 no
   // pass has compiled it.
   if (Result<NameMatcher> m = NameMatcher::Create(options.run, "-test.run", options.skip);
       !m.ok()) {
     err.Write(m.error());
-    return kExitFail;
+    return after_run(kExitFail);
   }
   alarm.Stop();
 
@@ -110,17 +121,15 @@ int TestRunner::Run(int argc, char** argv) {
   if (!failed) {
     const BenchPhaseResult bench = RunBenchmarkPhase(
         BenchPhaseInput{options, benchmarks_, processor_list, import_path_, stdout_sink, err});
-    if (bench.exit_status) return *bench.exit_status;
+    if (bench.exit_status) return after_run(*bench.exit_status);
     failed = !bench.passed;
   }
   if (failed) {
     WriteEndLine(stdout_sink, options.framed(), "FAIL");
-    DisarmExitGuard();
-    return kExitFail;
+    return after_run(kExitFail);
   }
   WriteEndLine(stdout_sink, options.framed(), "PASS");
-  DisarmExitGuard();
-  return kExitPass;
+  return after_run(kExitPass);
 }
 
 }  // namespace runner

@@ -2,6 +2,7 @@
 
 #include "platform/alloc_stats.h"
 #include "runner/bench/iteration_sizing.h"
+#include "runner/core/trace_recorder.h"
 #include "runner/text/log_entry.h"
 
 namespace runner {
@@ -27,6 +28,13 @@ void BenchContext::RestartClock() {
 void BenchContext::PauseClock() {
   if (!running_) return;
   PauseClockAt(clock_.NowNs());
+  // The trace's reading comes after the clock's, so it is not measured.
+  if (trace::On()) trace_pause_start_ns_ = trace::NowNs();
+}
+
+void BenchContext::EndTracedPause() {
+  trace::Add("paused", "clock", trace_pause_start_ns_, trace::NowNs());
+  trace_pause_start_ns_ = -1;
 }
 
 void BenchContext::PauseClockAt(std::int64_t now_ns) {
@@ -40,6 +48,8 @@ void BenchContext::PauseClockAt(std::int64_t now_ns) {
 
 void BenchContext::ResumeClock() {
   if (running_) return;
+  if (trace_pause_start_ns_ >= 0) [[unlikely]]
+    EndTracedPause();
   const platform::AllocStats stats = platform::ReadAllocStats();
   allocation_baseline_ = stats.allocations;
   byte_baseline_ = stats.allocated_bytes;
@@ -80,27 +90,29 @@ bool BenchContext::StopLoop(std::int64_t now_ns) {
 }
 
 void BenchContext::Call(std::int64_t n) {
+  trace::ScopedSpan span(name_, "call");
   iteration_count_ = n;
   loop_target_ = 0;
   loop_index_ = 0;
   loop_finished_ = false;
   common_path_limit_ = 0;
+  trace_pause_start_ns_ = -1;
   RestartClock();
   ResumeClock();
   try {
     const AbortScope scope;
     function_(*this);
   } catch (AbortSignal& signal) {
-    PauseClock();
+    StopClockAtCallEnd();
     signal.MarkDelivered();
     TakeAbortSite();
     if (signal.swallowed()) LogLine(FormatAt(kAbortSwallowed, signal.where()));
     return;
   } catch (...) {
-    PauseClock();
+    StopClockAtCallEnd();
     throw;
   }
-  PauseClock();
+  StopClockAtCallEnd();
   // Still recorded after a normal return: the function swallowed its abort
   // in a way that could not end it. It has already been marked failed.
   if (const auto site = TakeAbortSite()) {
@@ -111,6 +123,17 @@ void BenchContext::Call(std::int64_t n) {
     AddLogEntry(kReturnedBeforeLoopEnd, loop_site_);
     failed_ = true;
   }
+  if (trace::On()) {
+    std::vector<trace::Arg> args{{"n", n}};
+    if (used_loop()) args.push_back({"iterations", iteration_count_});
+    span.End(std::move(args));
+  }
+}
+
+void BenchContext::StopClockAtCallEnd() {
+  if (running_) PauseClockAt(clock_.NowNs());
+  // A pause the function did not resume ends with the call.
+  if (trace_pause_start_ns_ >= 0) EndTracedPause();
 }
 
 BenchResult BenchContext::Result() const {

@@ -100,6 +100,9 @@ class BenchContext final : public LogContext {
   // Pauses the clock as of the reading now_ns and ends the loop.
   bool StopLoop(std::int64_t now_ns);
   void PauseClockAt(std::int64_t now_ns);
+  void StopClockAtCallEnd();
+  // Records the function's pause that began at trace_pause_start_ns_.
+  void EndTracedPause();
 
   const std::string name_;
   const BenchFunction function_;
@@ -117,6 +120,7 @@ class BenchContext final : public LogContext {
   std::source_location loop_site_{};  // where the loop's first KeepRunning was called
 
   bool running_ = false;
+  std::int64_t trace_pause_start_ns_ = -1;  // a pause the function made, while traced
   std::int64_t start_ns_ = 0;
   std::int64_t measured_ns_ = 0;
   std::uint64_t allocation_baseline_ = 0;

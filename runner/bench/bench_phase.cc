@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <memory>
+#include <utility>
 
 #include "platform/crash_report.h"
 #include "platform/processor_limit.h"
@@ -12,6 +13,7 @@
 #include "runner/bench/bench_run.h"
 #include "runner/bench/bench_run_name.h"
 #include "runner/core/exit_status.h"
+#include "runner/core/trace_recorder.h"
 #include "runner/select/name_matcher.h"
 #include "runner/text/verbose_printer.h"
 
@@ -32,6 +34,14 @@ class BenchPhase {
   // The preliminary call and, unless it failed or the pattern matched the
   // name only partially, every run. Returns whether all of them passed.
   bool RunBenchmark(const BenchEntry& row, bool partial) {
+    trace::ScopedSpan benchmark_span(row.name, "benchmark");
+    // The first run measures with the preliminary call's handle, and a
+    // self-sizing benchmark does all its measuring in that call: the run's
+    // span begins before it.
+    trace::SpanId first_run = trace::kNoSpan;
+    if (trace::On() && !partial && options_.count > 0) {
+      first_run = trace::Begin(row.name + ProcessorSuffix(input_.processor_list.front()), "run");
+    }
     std::unique_ptr<BenchContext> bench = NewHandle(row);
     if (options_.verbose()) {
       PrintHeaderLinesOnce();
@@ -40,6 +50,7 @@ class BenchPhase {
     }
     ExitOnPanic(RunPreliminaryCall(*bench), *bench, row.name);
     if (bench->failed()) {
+      trace::End(first_run, {{"status", std::string("FAIL")}});
       input_.out.Write(FormatFailureBlock(options_.framed(), row.name, bench->log()));
       return false;
     }
@@ -50,7 +61,9 @@ class BenchPhase {
     for (std::int64_t processors : input_.processor_list) {
       for (std::uint64_t repetition = 0; repetition < options_.count; ++repetition) {
         // The first run measures with the handle of the preliminary call above.
-        if (!RunOnce(row, processors, std::move(bench))) passed = false;
+        if (!RunOnce(row, processors, std::move(bench), std::exchange(first_run, trace::kNoSpan))) {
+          passed = false;
+        }
       }
     }
     return passed;
@@ -64,12 +77,24 @@ class BenchPhase {
     return std::make_unique<BenchContext>(row.name, row.function, options_.benchtime, log);
   }
 
-  // One run on the given processor count; bench is null for every run but
-  // the first, which then makes a preliminary call of its own.
-  bool RunOnce(const BenchEntry& row, std::int64_t processors,
-               std::unique_ptr<BenchContext> bench) {
-    platform::SetProcessorLimit(processors);
+  // One run on the given processor count, in the trace span run_span (or a
+  // new one); bench is null for every run but the first, which then makes a
+  // preliminary call of its own.
+  bool RunOnce(const BenchEntry& row, std::int64_t processors, std::unique_ptr<BenchContext> bench,
+               trace::SpanId run_span) {
     const std::string run_name = row.name + ProcessorSuffix(processors);
+    if (run_span == trace::kNoSpan) run_span = trace::Begin(run_name, "run");
+    std::vector<trace::Arg> args;
+    const bool passed = MeasureAndReport(run_name, processors, row, std::move(bench), args);
+    if (!passed) args.push_back({"status", std::string("FAIL")});
+    trace::End(run_span, std::move(args));
+    return passed;
+  }
+
+  // The body of RunOnce; on success, trace_args get the run's result.
+  bool MeasureAndReport(const std::string& run_name, std::int64_t processors, const BenchEntry& row,
+                        std::unique_ptr<BenchContext> bench, std::vector<trace::Arg>& trace_args) {
+    platform::SetProcessorLimit(processors);
     const std::string name_field = FormatNameField(run_name, name_width_);
     // Quiet mode shows the name while the run is measured.
     if (!options_.verbose()) input_.out.Write(name_field);
@@ -82,8 +107,10 @@ class BenchPhase {
     ExitOnPanic(MeasureRun(*bench, options_.benchtime), *bench, run_name);
     if (bench->failed()) return ReportFailedRun(*bench, run_name);
 
+    const BenchResult result = bench->Result();
+    trace_args = {{"iterations", result.count}, {"measured_ns", result.measured_ns}};
     std::string line = options_.verbose() ? name_field : std::string();
-    line += FormatResultFields(bench->Result(), options_.benchmem);
+    line += FormatResultFields(result, options_.benchmem);
     input_.out.Write(line);
     if (!bench->log().empty()) {
       input_.out.Write(FormatLogBlock(options_.framed(), run_name, bench->log()));

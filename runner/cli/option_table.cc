@@ -32,8 +32,8 @@ const std::array<OptionSpec, kOptionCount> kOptions{{
     {"test.memprofile", OptionKind::kText,
      "write an allocation profile to `file`", &RunOptions::memprofile},
     {"test.memprofilerate", OptionKind::kSignedInt,
-     "set memory allocation profiling `rate` (accepted for compatibility; "
-     "this program keeps no allocation profile)", &RunOptions::memprofilerate},
+     "set memory allocation profiling `rate` (mean bytes between the samples of "
+     "-test.memprofile; 0 or below: 524288, 1: every allocation)", &RunOptions::memprofilerate},
     {"test.cpuprofile", OptionKind::kText,
      "write a cpu profile to `file`", &RunOptions::cpuprofile},
     {"test.blockprofile", OptionKind::kText,

@@ -12,6 +12,7 @@
 #include "platform/crash_report.h"
 #include "platform/processor_limit.h"
 #include "platform/task_stacks.h"
+#include "runner/core/trace_recorder.h"
 
 namespace runner {
 
@@ -25,6 +26,7 @@ void RunOnOwnTask(const std::string& name, const std::function<void()>& body) {
       const platform::TaskStackRegistration stack_registration(name.c_str());
       platform::ApplyProcessorLimitToCurrentThread();
       platform::SetCrashContext(name.c_str());
+      if (trace::On()) trace::NameThisThreadsTrack(name);
       body();
       platform::SetCrashContext(nullptr);
     });

@@ -10,10 +10,10 @@
 namespace runner {
 
 // Runs body on a new task limited to the current processor limit, with name
-// as the crash context, and returns when the task has ended. The name must
-// outlive the call. Exceptions are body's to catch. A task that cannot be
-// started (no memory or threads left) ends the process with a crash report
-// that names it.
+// as the crash context and the name of its track in the trace, and returns
+// when the task has ended. The name must outlive the call. Exceptions are
+// body's to catch. A task that cannot be started (no memory or threads
+// left) ends the process with a crash report that names it.
 void RunOnOwnTask(const std::string& name, const std::function<void()>& body);
 
 }  // namespace runner

@@ -5,11 +5,15 @@
 
 #include "runner/core/panic_text.h"
 #include "runner/core/task_launcher.h"
+#include "runner/core/trace_recorder.h"
 #include "runner/testing/test_report.h"
 
 namespace runner {
 
 void RunTestBody(TestContext& test, const std::function<void(TestContext&)>& body) {
+  // The root context's run is the pass itself, which needs no span.
+  std::optional<trace::ScopedSpan> span;
+  if (!test.is_root()) span.emplace(test.name(), "test");
   test.set_start(MonoClock::now());
   std::optional<std::string> panic;
   try {
@@ -35,6 +39,7 @@ void RunTestBody(TestContext& test, const std::function<void(TestContext&)>& bod
       std::chrono::duration_cast<std::chrono::nanoseconds>(MonoClock::now() - test.start())
           .count());
   ReportTest(test);
+  if (span) span->End({{"status", test.failed() ? std::string("FAIL") : std::string("PASS")}});
   test.MarkDone();
   if (!test.is_root()) test.MarkRanUpwards();
 }

@@ -50,7 +50,7 @@ constexpr const char* kUsageOfProg = R"(Usage of prog:
   -test.memprofile file
     	write an allocation profile to file
   -test.memprofilerate rate
-    	set memory allocation profiling rate (accepted for compatibility; this program keeps no allocation profile)
+    	set memory allocation profiling rate (mean bytes between the samples of -test.memprofile; 0 or below: 524288, 1: every allocation)
   -test.mutexprofile string
     	write a mutex contention profile to the named file after execution
   -test.mutexprofilefraction int
