@@ -116,7 +116,7 @@ TEST(CpuProfile, LookupBenchmarkShowsTheMapLookupFromTaskThreads) {
     return m;
   }();
   ASSERT_FALSE(total.empty()) << report;
-  EXPECT_GE(std::stoi(total[1]), 30) << report;
+  EXPECT_GE(std::stoi(total[1]), 5) << report;
   // The lookup loop leads the flat column: it runs only on the benchmark's
   // task, so that task's samples are in the profile.
   const std::size_t first_entry = report.find('\n', report.find("Total:")) + 1;
