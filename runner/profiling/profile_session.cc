@@ -44,16 +44,14 @@ bool ProfileSession::Finish(TextSink& err) {
   std::lock_guard lock(mutex_);
   if (written_) return *written_;
   bool ok = true;
-  auto write = [&](const char* what, const std::string& path, std::string_view bytes) {
-    if (const std::optional<std::string> reason = WriteWholeFile(path, bytes)) {
-      err.Write("testing: cannot write " + std::string(what) + " to " + path + ": " + *reason +
-                "\n");
-      ok = false;
-    }
-  };
   auto fail = [&](const char* what, const std::string& path, const std::string& reason) {
     err.Write("testing: cannot write " + std::string(what) + " to " + path + ": " + reason + "\n");
     ok = false;
+  };
+  auto write = [&](const char* what, const std::string& path, std::string_view bytes) {
+    if (const std::optional<std::string> reason = WriteWholeFile(path, bytes)) {
+      fail(what, path, *reason);
+    }
   };
 
   if (cpu_) {
