@@ -117,13 +117,18 @@ TEST(CpuProfile, LookupBenchmarkShowsTheMapLookupFromTaskThreads) {
   }();
   ASSERT_FALSE(total.empty()) << report;
   EXPECT_GE(std::stoi(total[1]), 5) << report;
-  // The lookup loop leads the flat column: it runs only on the benchmark's
-  // task, so that task's samples are in the profile.
+  // The lookup loop or the map's lookup inlined into it leads the flat
+  // column: it runs only on the benchmark's task, so that task's samples
+  // are in the profile.
   const std::size_t first_entry = report.find('\n', report.find("Total:")) + 1;
   const std::string top3 = report.substr(
       first_entry,
       report.find('\n', report.find('\n', report.find('\n', first_entry) + 1) + 1) - first_entry);
-  EXPECT_NE(top3.find("korvid::LookupSum"), std::string::npos) << report;
+  // With line information (a RelWithDebInfo build) the inlined map lookup
+  // shows as a function of its own.
+  EXPECT_TRUE(top3.find("korvid::LookupSum") != std::string::npos ||
+              top3.find("korvid::map_internal::IntTable::Get") != std::string::npos)
+      << report;
   EXPECT_NE(ReportLine(report, "runner::BenchContext::Call"), "") << report;
 }
 
