@@ -86,22 +86,10 @@ Child Start(const std::string& program, const std::vector<std::string>& args, St
   return child;
 }
 
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return text;
-}
-
 // Reads the child's stderr to its end and waits for the child.
 ProcessResult Finish(const Child& child) {
   ProcessResult result;
-  result.err = ReadAll(child.err_fd);
+  result.err = testsupport::ReadAll(child.err_fd);
   close(child.err_fd);
   testsupport::WaitForExit(child.pid, result);
   return result;
@@ -227,7 +215,7 @@ TEST(Alarm, BetweenTestsEndsRightAfterTheDuration) {
             Stdout::kPipe, out_pipe[1]);
   close(out_pipe[1]);
   const ProcessResult r = Finish(child);  // only stderr is read until the end
-  const std::string out = ReadAll(out_pipe[0]);
+  const std::string out = testsupport::ReadAll(out_pipe[0]);
   close(out_pipe[0]);
 
   EXPECT_EQ(r.status, 2);

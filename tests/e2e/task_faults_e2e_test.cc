@@ -199,18 +199,6 @@ std::string ReadLine(int fd) {
   return line;
 }
 
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return text;
-}
-
 TEST(AlarmAfterStop, FiresAtOnceWhenTheDeadlinePassedWhileStopped) {
   using Clock = std::chrono::steady_clock;
   constexpr auto kTimeout = std::chrono::milliseconds(200);
@@ -232,8 +220,8 @@ TEST(AlarmAfterStop, FiresAtOnceWhenTheDeadlinePassedWhileStopped) {
     char first = 0;
     const ssize_t n = read(child.err_fd, &first, 1);
     const auto to_report = Clock::now() - resumed;
-    std::string err = n == 1 ? std::string(1, first) + ReadAll(child.err_fd) : "";
-    const std::string out = first_line + ReadAll(child.out_fd);
+    std::string err = n == 1 ? std::string(1, first) + testsupport::ReadAll(child.err_fd) : "";
+    const std::string out = first_line + testsupport::ReadAll(child.out_fd);
     close(child.out_fd);
     close(child.err_fd);
     ProcessResult r;

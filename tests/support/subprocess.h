@@ -24,6 +24,13 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // It points into the strings, which must outlive it.
 std::vector<char*> SpawnArgv(const std::string& program, const std::vector<std::string>& args);
 
+// Reads both pipes at once until each reaches end of file, appending to
+// result.out and result.err, and closes them.
+void DrainPipes(int out_fd, int err_fd, ProcessResult& result);
+
+// Reads fd to end of file.
+std::string ReadAll(int fd);
+
 // Waits for pid to end and records its exit status or ending signal.
 void WaitForExit(pid_t pid, ProcessResult& result);
 
