@@ -99,6 +99,12 @@ double CumulativeOf(const std::string& line) {
   return std::stod(cum);
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 TEST(CpuProfile, LookupBenchmarkShowsTheMapLookupFromTaskThreads) {
   ScratchDir dir;
   const std::string profile = dir / "cpu.out";
@@ -116,6 +122,14 @@ TEST(CpuProfile, LookupBenchmarkShowsTheMapLookupFromTaskThreads) {
     return m;
   }();
   ASSERT_FALSE(total.empty()) << report;
+  EXPECT_NE(ReportLine(report, "runner::BenchContext::Call"), "") << report;
+  if (kUnderThreadSanitizer) {
+    // The thread sanitizer holds asynchronous signals back until its own
+    // code lets them through: a few samples arrive, mostly inside it, too
+    // few to rank the lab's functions.
+    EXPECT_GE(std::stoi(total[1]), 1) << report;
+    return;
+  }
   EXPECT_GE(std::stoi(total[1]), 5) << report;
   // The lookup loop or the map's lookup inlined into it leads the flat
   // column: it runs only on the benchmark's task, so that task's samples
@@ -129,7 +143,6 @@ TEST(CpuProfile, LookupBenchmarkShowsTheMapLookupFromTaskThreads) {
   EXPECT_TRUE(top3.find("korvid::LookupSum") != std::string::npos ||
               top3.find("korvid::map_internal::IntTable::Get") != std::string::npos)
       << report;
-  EXPECT_NE(ReportLine(report, "runner::BenchContext::Call"), "") << report;
 }
 
 TEST(AllocationProfile, RetentionShowsSegmentsUnderFilledMapAsTheTestLogsThem) {
