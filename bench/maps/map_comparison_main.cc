@@ -37,6 +37,14 @@ enum class Workload {
   kMemory
 };
 
+// A build of n entries from empty, with or without a size hint of n.
+template <class Adapter>
+void RegisterBuild(const std::string& row, std::int64_t n, bool hint, benchmark::TimeUnit unit) {
+  benchmark::RegisterBenchmark(row.c_str(), [n, hint](benchmark::State& state) {
+    Build<Adapter>(state, n, hint);
+  })->Unit(unit);
+}
+
 template <class Adapter>
 void Register(Workload workload) {
   const std::string name = Adapter::kName;
@@ -53,23 +61,16 @@ void Register(Workload workload) {
           ->Unit(benchmark::kMicrosecond);
       break;
     case Workload::kBuildNoHint100k:
-      benchmark::RegisterBenchmark(
-          ("BuildNoHint100k/" + name).c_str(),
-          [](benchmark::State& state) { Build<Adapter>(state, kClearN, false); })
-          ->Unit(benchmark::kMicrosecond);
+      RegisterBuild<Adapter>("BuildNoHint100k/" + name, kClearN, false, benchmark::kMicrosecond);
       break;
     case Workload::kBuildHint100k:
-      benchmark::RegisterBenchmark(("BuildHint100k/" + name).c_str(), [](benchmark::State& state) {
-        Build<Adapter>(state, kClearN, true);
-      })->Unit(benchmark::kMicrosecond);
+      RegisterBuild<Adapter>("BuildHint100k/" + name, kClearN, true, benchmark::kMicrosecond);
       break;
     case Workload::kLookup:
       benchmark::RegisterBenchmark(("Lookup1000/" + name).c_str(), Lookup<Adapter>);
       break;
     case Workload::kBuildNoHint1M:
-      benchmark::RegisterBenchmark(("BuildNoHint1M/" + name).c_str(), [](benchmark::State& state) {
-        Build<Adapter>(state, kBigN, false);
-      })->Unit(benchmark::kMillisecond);
+      RegisterBuild<Adapter>("BuildNoHint1M/" + name, kBigN, false, benchmark::kMillisecond);
       break;
     case Workload::kMemory:
       benchmark::RegisterBenchmark(("Memory1M/" + name).c_str(), Memory<Adapter>)
