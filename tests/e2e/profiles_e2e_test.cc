@@ -122,7 +122,12 @@ TEST(CpuProfile, LookupBenchmarkShowsTheMapLookupFromTaskThreads) {
     return m;
   }();
   ASSERT_FALSE(total.empty()) << report;
-  EXPECT_NE(ReportLine(report, "runner::BenchContext::Call"), "") << report;
+  // When every sample has the same stack, pprof drops the frames they all
+  // share from its table and says so instead.
+  EXPECT_TRUE(ReportLine(report, "runner::BenchContext::Call") != "" ||
+              report.find("Removing runner::BenchContext::Call from all stack traces") !=
+                  std::string::npos)
+      << report;
   if (kUnderThreadSanitizer) {
     // The thread sanitizer holds asynchronous signals back until its own
     // code lets them through: a few samples arrive, mostly inside it, too
