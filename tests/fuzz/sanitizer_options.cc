@@ -3,4 +3,10 @@
 // freed memory out of use for so long that nearly every allocation lands on
 // a fresh page and faults it in. A smaller quarantine keeps the memory warm
 // and still holds freed blocks well past the input that freed them.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+//
+// Nor does a target record the stack of every allocation and free: taking
+// them costs the regular-expression target two thirds of its speed. A
+// finding is run once more with them on, for its report (scripts/hardening).
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16:malloc_context_size=0";
+}
