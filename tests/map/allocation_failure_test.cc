@@ -92,6 +92,12 @@ void FailEveryAllocationOfABuild(std::int64_t hint, std::int64_t entries) {
 }
 
 TEST(AllocationFailureTest, BuildWithoutHintToTwoToTheTwentySurvivesEveryFailure) {
+#if defined(__SANITIZE_THREAD__)
+  // One thread, several hundred builds of 2^20 entries: six minutes under
+  // the thread sanitizer, which has no race to look for here. The release
+  // and address-sanitizer suites run it.
+  GTEST_SKIP() << "single-threaded and slow under the thread sanitizer";
+#endif
   FailEveryAllocationOfABuild<MixHash>(0, std::int64_t{1} << 20);
 }
 
