@@ -5,8 +5,8 @@
 // and still holds freed blocks well past the input that freed them.
 //
 // Nor does a target record the stack of every allocation and free: taking
-// them costs the regular-expression target two thirds of its speed. A
-// finding is run once more with them on, for its report (scripts/hardening).
+// them cost the regular-expression target about 40% of its speed. A finding
+// is run once more with them on, for its report (scripts/hardening).
 extern "C" const char* __asan_default_options() {
   return "quarantine_size_mb=16:malloc_context_size=0";
 }
