@@ -1,20 +1,33 @@
-// The README's lab transcripts, run: every fenced block that starts with
-// "$ korvid" or "$ scripts/run" is a terminal session. Each "$ " line is a
+// The lab transcripts of the README and of every document under docs/, run:
+// every fenced block that starts with "$ korvid" or "$ scripts/run" is a
+// terminal session. Each "$ " line is a
 // command, run by /bin/sh with the built lab first on PATH ("scripts/run" is
 // run as "korvid": the script builds, then prints exactly what the lab
 // prints); the lines up to the next "$ " line are what it prints on standard
 // output and standard error together. A command must end with status 0,
 // unless the transcript's next command is "echo $?", whose shown output is
-// then the status. Measured values are normalised on both sides (Normalise).
+// then the status. Measured values are normalised on both sides (Normalise);
+// what does not vary (allocations per operation, the iteration counts of
+// -test.benchtime=Nx runs) is compared as shown. Commands run in a fresh
+// folder, so the files they write go there.
 //
 // A transcript that cannot be checked this way (it takes long, or prints
 // more than numbers that vary) carries the line
 //   <!-- transcript not checked: REASON -->
 // right before its opening fence; the test names each one it skips.
+//
+// The same documents' relative links and images must point at files that
+// exist, and a link's "#fragment" at a heading of the document it names.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,13 +102,18 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // - spaces before a tab go, since a benchmark name is padded by the width of
 //   the processor-count suffix;
 // - the values of the "goarch:" and "cpu:" header lines become "*".
-std::string Normalise(const std::string& text) {
+// Kept as shown: the count before " allocs/op", and, when
+// keep_iteration_counts (the run was given an exact count), the first number
+// after the name of a benchmark result line.
+std::string Normalise(const std::string& text, bool keep_iteration_counts = false) {
   std::string out;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     for (const char* key : {"goarch: ", "cpu: "}) {
       if (StartsWith(line, key)) line = std::string(key) + "*";
     }
+    const bool result_line = StartsWith(line, "Benchmark") && line.find('\t') != std::string::npos;
+    bool iteration_count_seen = false;
     std::string masked;
     for (std::size_t i = 0; i < line.size();) {
       const bool minus = line[i] == '-' && i + 1 < line.size() && IsDigit(line[i + 1]) &&
@@ -107,19 +125,34 @@ std::string Normalise(const std::string& text) {
         masked += line[i++];
         continue;
       }
+      const std::size_t start = i;
       if (minus) ++i;
       while (i < line.size() && IsDigit(line[i])) ++i;
       if (i + 1 < line.size() && line[i] == '.' && IsDigit(line[i + 1])) {
         ++i;
         while (i < line.size() && IsDigit(line[i])) ++i;
       }
+      // A digit inside the name (the "-2" suffix) comes before the first tab.
+      const bool after_name = result_line && line.find('\t') < start;
+      const bool iteration_count = after_name && !iteration_count_seen;
+      if (after_name) iteration_count_seen = true;
+      const bool keep = (result_line && line.compare(i, 10, " allocs/op") == 0) ||
+                        (iteration_count && keep_iteration_counts);
       const bool aligned = !masked.empty() && masked.back() == ' ';
       while (!masked.empty() && masked.back() == ' ') masked.pop_back();
-      masked += aligned ? " N" : "N";
+      if (aligned) masked += ' ';
+      masked += keep ? line.substr(start, i - start) : "N";
     }
     out += masked + "\n";
   }
   return out;
+}
+
+// Whether the command asks for an exact iteration count (-test.benchtime=Nx),
+// so that its result lines show that count on every run.
+bool RunsExactCounts(const std::string& command) {
+  static const std::regex exact(R"(-test\.benchtime[= ]'?[0-9]+x)");
+  return std::regex_search(command, exact);
 }
 
 std::string LabDirectory() {
@@ -127,10 +160,94 @@ std::string LabDirectory() {
   return lab.substr(0, lab.rfind('/'));
 }
 
-ProcessResult RunInShell(std::string command) {
+// The README and every document under docs/, as paths.
+std::vector<std::filesystem::path> Documents() {
+  const std::filesystem::path root = KORVID_SOURCE_DIR;
+  std::vector<std::filesystem::path> documents;
+  for (const auto& entry : std::filesystem::directory_iterator(root / "docs")) {
+    if (entry.path().extension() == ".md") documents.push_back(entry.path());
+  }
+  std::sort(documents.begin(), documents.end());
+  documents.insert(documents.begin(), root / "README.md");
+  return documents;
+}
+
+std::string Shown(const std::filesystem::path& document) {
+  return std::filesystem::relative(document, KORVID_SOURCE_DIR).string();
+}
+
+ProcessResult RunInShell(std::string command, const std::string& folder) {
   if (StartsWith(command, "scripts/run")) command = "korvid" + command.substr(11);
-  return RunProcess("/bin/sh",
-                    {"-c", "PATH='" + LabDirectory() + "':\"$PATH\"; exec 2>&1; " + command});
+  return RunProcess("/bin/sh", {"-c", "PATH='" + LabDirectory() + "':\"$PATH\"; cd '" + folder +
+                                          "' || exit 99; exec 2>&1; " + command});
+}
+
+// The anchor a heading gets: lower case, spaces as hyphens, and only
+// letters, digits, hyphens and underscores kept.
+std::string HeadingAnchor(const std::string& heading) {
+  std::string anchor;
+  for (const char c : heading) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == ' ') {
+      anchor += '-';
+    } else if (std::isalnum(u) || c == '-' || c == '_' || u >= 0x80) {
+      anchor += static_cast<char>(std::tolower(u));
+    }
+  }
+  return anchor;
+}
+
+// The lines of a Markdown file outside its fenced blocks.
+std::vector<std::string> ProseLines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> prose;
+  bool fenced = false;
+  for (std::string line; std::getline(in, line);) {
+    if (StartsWith(line, "```")) {
+      fenced = !fenced;
+      prose.emplace_back();
+      continue;
+    }
+    prose.push_back(fenced ? "" : line);
+  }
+  return prose;
+}
+
+std::set<std::string> Anchors(const std::filesystem::path& path) {
+  std::set<std::string> anchors;
+  for (const std::string& line : ProseLines(path)) {
+    const std::size_t hashes = line.find_first_not_of('#');
+    if (hashes == 0 || hashes == std::string::npos || line[hashes] != ' ') continue;
+    anchors.insert(HeadingAnchor(line.substr(hashes + 1)));
+  }
+  return anchors;
+}
+
+// Every relative link or image target in the document that names no
+// existing file, or a heading its file does not have, as "file:line: target".
+std::vector<std::string> BrokenLinks(const std::filesystem::path& document) {
+  static const std::regex link(R"(\]\(([^)\s]+)\))");
+  static const std::regex code_span("`[^`]*`");
+  std::vector<std::string> broken;
+  const std::vector<std::string> lines = ProseLines(document);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string prose = std::regex_replace(lines[n], code_span, "");
+    for (std::sregex_iterator it(prose.begin(), prose.end(), link), end; it != end; ++it) {
+      const std::string target = (*it)[1];
+      if (target.find("://") != std::string::npos || StartsWith(target, "mailto:")) continue;
+      const std::size_t hash = target.find('#');
+      const std::string file = target.substr(0, hash);
+      const std::filesystem::path named = file.empty() ? document : document.parent_path() / file;
+      const bool resolves =
+          std::filesystem::exists(named) &&
+          (hash == std::string::npos || Anchors(named).count(target.substr(hash + 1)) > 0);
+      if (!resolves) {
+        broken.push_back(document.filename().string() + ":" + std::to_string(n + 1) + ": " +
+                         target);
+      }
+    }
+  }
+  return broken;
 }
 
 TEST(Normalise, MasksMeasuredValuesAndTheirAlignmentOnly) {
@@ -138,12 +255,31 @@ TEST(Normalise, MasksMeasuredValuesAndTheirAlignmentOnly) {
             "    korvid_test.cc:N: first key took N distinct values\n");
   EXPECT_EQ(Normalise("filled        +  22 MiB\nafter drop    +  -1 MiB\n"),
             "filled        + N MiB\nafter drop    + N MiB\n");
-  EXPECT_EQ(Normalise("BenchmarkClear-2     \t     100\t       267.1 ns/op\n"),
-            "BenchmarkClear-N\t N\t N ns/op\n");
   EXPECT_EQ(Normalise("cpu: AMD EPYC\ngoos: linux\n"), "cpu: *\ngoos: linux\n");
   // Words and their spacing stay as they are.
   EXPECT_NE(Normalise("--- PASS: TestMapRetention\n"), Normalise("--- PASS:  TestMapRetention\n"));
   EXPECT_NE(Normalise("PASS\n"), Normalise("FAIL\n"));
+}
+
+TEST(Normalise, KeepsAllocationCountsAndExactIterationCounts) {
+  const std::string line =
+      "BenchmarkInsertPresize-2     \t     100\t   1162327 ns/op\t 2097248 B/op\t       5 "
+      "allocs/op\n";
+  EXPECT_EQ(Normalise(line), "BenchmarkInsertPresize-N\t N\t N ns/op\t N B/op\t 5 allocs/op\n");
+  EXPECT_EQ(Normalise(line, true),
+            "BenchmarkInsertPresize-N\t 100\t N ns/op\t N B/op\t 5 allocs/op\n");
+  // A changed allocation count or exact iteration count is a difference.
+  EXPECT_NE(Normalise("BenchmarkX-2\t 100\t 1 ns/op\t 0 B/op\t 3 allocs/op\n"),
+            Normalise("BenchmarkX-2\t 100\t 1 ns/op\t 0 B/op\t 4 allocs/op\n"));
+  EXPECT_NE(Normalise("BenchmarkX\t 100\t 1 ns/op\n", true),
+            Normalise("BenchmarkX\t 101\t 1 ns/op\n", true));
+  // Only on result lines: a log line that mentions allocations is masked.
+  EXPECT_EQ(Normalise("    x.cc:9: 3 allocs/op\n"), "    x.cc:N: N allocs/op\n");
+
+  EXPECT_TRUE(RunsExactCounts("korvid -test.bench=. -test.benchtime=100x -test.benchmem"));
+  EXPECT_TRUE(RunsExactCounts("korvid -test.bench=. --test.benchtime 10x"));
+  EXPECT_FALSE(RunsExactCounts("korvid -test.bench=. -test.benchtime=1s"));
+  EXPECT_FALSE(RunsExactCounts("korvid -test.bench=."));
 }
 
 TEST(ReadTranscripts, FindsLabBlocksTheirCommandsAndSkipMarkers) {
@@ -179,29 +315,62 @@ TEST(ReadTranscripts, FindsLabBlocksTheirCommandsAndSkipMarkers) {
   EXPECT_EQ(transcripts[1].commands[2].expected, "");
 }
 
-TEST(Readme, LabTranscriptsShowWhatTheLabPrints) {
-  const std::vector<Transcript> transcripts = ReadTranscripts(KORVID_README_PATH);
+TEST(BrokenLinks, NamesMissingFilesAndHeadingsOnly) {
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "links";
+  std::filesystem::create_directories(folder / "docs" / "img");
+  std::ofstream(folder / "docs" / "img" / "plot.svg") << "<svg/>";
+  std::ofstream(folder / "docs" / "other.md")
+      << "# Other\n\n## Comparing two runs: scripts/compare\n";
+  std::ofstream(folder / "docs" / "page.md")
+      << "# Page\n"
+         "[fine](other.md) [fine too](other.md#comparing-two-runs-scriptscompare)\n"
+         "![image](img/plot.svg) [web](https://example.com/x) [here](#page)\n"
+         "[gone](missing.md) ![gone](img/none.png)\n"
+         "[no such heading](other.md#nowhere) [nor here](#nowhere)\n"
+         "`[not a link](missing.md)`\n"
+         "```\n[in a fence](missing.md)\n```\n";
+  EXPECT_EQ(BrokenLinks(folder / "docs" / "page.md"),
+            (std::vector<std::string>{"page.md:4: missing.md", "page.md:4: img/none.png",
+                                      "page.md:5: other.md#nowhere", "page.md:5: #nowhere"}));
+}
+
+TEST(Documents, EveryRelativeLinkResolves) {
+  for (const std::filesystem::path& document : Documents()) {
+    EXPECT_EQ(BrokenLinks(document), std::vector<std::string>{}) << Shown(document);
+  }
+}
+
+TEST(Documents, LabTranscriptsShowWhatTheLabPrints) {
+  char folder_template[] = "/tmp/korvid_transcripts_XXXXXX";
+  ASSERT_NE(mkdtemp(folder_template), nullptr);
+  const std::string folder = folder_template;
   int checked = 0;
-  for (const Transcript& transcript : transcripts) {
-    if (!transcript.skip_reason.empty()) {
-      std::cout << "README.md:" << transcript.readme_line
-                << ": transcript not checked: " << transcript.skip_reason << "\n";
-      continue;
-    }
-    for (std::size_t i = 0; i < transcript.commands.size(); ++i) {
-      const Command& command = transcript.commands[i];
-      SCOPED_TRACE("README.md:" + std::to_string(command.readme_line) + ": $ " + command.line);
-      if (command.line == "echo $?") continue;
-      const ProcessResult r = RunInShell(command.line);
-      EXPECT_EQ(Normalise(r.out), Normalise(command.expected)) << "printed:\n" << r.out;
-      const bool status_shown =
-          i + 1 < transcript.commands.size() && transcript.commands[i + 1].line == "echo $?";
-      EXPECT_EQ(std::to_string(r.status) + "\n",
-                status_shown ? transcript.commands[i + 1].expected : "0\n");
-      ++checked;
+  for (const std::filesystem::path& document : Documents()) {
+    for (const Transcript& transcript : ReadTranscripts(document.string())) {
+      if (!transcript.skip_reason.empty()) {
+        std::cout << Shown(document) << ":" << transcript.readme_line
+                  << ": transcript not checked: " << transcript.skip_reason << "\n";
+        continue;
+      }
+      for (std::size_t i = 0; i < transcript.commands.size(); ++i) {
+        const Command& command = transcript.commands[i];
+        SCOPED_TRACE(Shown(document) + ":" + std::to_string(command.readme_line) + ": $ " +
+                     command.line);
+        if (command.line == "echo $?") continue;
+        const ProcessResult r = RunInShell(command.line, folder);
+        const bool exact = RunsExactCounts(command.line);
+        EXPECT_EQ(Normalise(r.out, exact), Normalise(command.expected, exact)) << "printed:\n"
+                                                                               << r.out;
+        const bool status_shown =
+            i + 1 < transcript.commands.size() && transcript.commands[i + 1].line == "echo $?";
+        EXPECT_EQ(std::to_string(r.status) + "\n",
+                  status_shown ? transcript.commands[i + 1].expected : "0\n");
+        ++checked;
+      }
     }
   }
-  // The README shows the lab's output in several places; finding none means
+  std::filesystem::remove_all(folder);
+  // The documents show the lab's output in several places; finding none means
   // the transcripts' form changed under this test.
   EXPECT_GT(checked, 0);
 }
