@@ -1,6 +1,7 @@
 #include "runner/bench/bench_context.h"
 
 #include "platform/alloc_stats.h"
+#include "runner/bench/count_collection.h"
 #include "runner/bench/iteration_sizing.h"
 #include "runner/core/trace_recorder.h"
 #include "runner/text/log_entry.h"
@@ -18,10 +19,15 @@ void BenchContext::RestartClock() {
   measured_ns_ = 0;
   allocations_ = 0;
   allocated_bytes_ = 0;
-  if (!running_) return;
+  if (!running_) {
+    ZeroCounts();
+    return;
+  }
   const platform::AllocStats stats = platform::ReadAllocStats();
   allocation_baseline_ = stats.allocations;
   byte_baseline_ = stats.allocated_bytes;
+  // Zeroed where the time restarts, so the counts cover what the time does.
+  ZeroCounts();
   start_ns_ = clock_.NowNs();
 }
 
@@ -38,6 +44,7 @@ void BenchContext::EndTracedPause() {
 }
 
 void BenchContext::PauseClockAt(std::int64_t now_ns) {
+  StopCountCollection();
   measured_ns_ += now_ns - start_ns_;
   const platform::AllocStats stats = platform::ReadAllocStats();
   allocations_ += stats.allocations - allocation_baseline_;
@@ -53,6 +60,7 @@ void BenchContext::ResumeClock() {
   const platform::AllocStats stats = platform::ReadAllocStats();
   allocation_baseline_ = stats.allocations;
   byte_baseline_ = stats.allocated_bytes;
+  StartCountCollection();
   start_ns_ = clock_.NowNs();
   running_ = true;
   common_path_limit_ = loop_target_;

@@ -3,6 +3,9 @@
 // or loop while KeepRunning() answers yes (self-sizing form); the runner
 // calls the function through Call() and reads the result afterwards.
 //
+// Under callgrind, instruction and cache counting follows the clock: it is
+// collected while the clock runs and zeroed where the measured time is.
+//
 // Invariant: common_path_limit_ is loop_target_ while the clock runs and 0
 // while it is paused, so KeepRunning's single comparison also sends a call
 // made on a paused clock to the out-of-line decision.

@@ -12,6 +12,7 @@
 #include "runner/bench/bench_report.h"
 #include "runner/bench/bench_run.h"
 #include "runner/bench/bench_run_name.h"
+#include "runner/bench/count_collection.h"
 #include "runner/core/exit_status.h"
 #include "runner/core/trace_recorder.h"
 #include "runner/select/name_matcher.h"
@@ -106,6 +107,8 @@ class BenchPhase {
     }
     ExitOnPanic(MeasureRun(*bench, options_.benchtime), *bench, run_name);
     if (bench->failed()) return ReportFailedRun(*bench, run_name);
+    // The counts since the last zero are the measured call's.
+    DumpCounts(run_name);
 
     const BenchResult result = bench->Result();
     trace_args = {{"iterations", result.count}, {"measured_ns", result.measured_ns}};
