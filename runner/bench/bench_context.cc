@@ -26,13 +26,13 @@ void BenchContext::RestartClock() {
   const platform::AllocStats stats = platform::ReadAllocStats();
   allocation_baseline_ = stats.allocations;
   byte_baseline_ = stats.allocated_bytes;
-  // Zeroed where the time restarts, so the counts cover what the time does.
-  ZeroCounts();
   start_ns_ = clock_.NowNs();
+  ZeroCounts();
 }
 
 void BenchContext::PauseClock() {
   if (!running_) return;
+  StopCountCollection();
   PauseClockAt(clock_.NowNs());
   // The trace's reading comes after the clock's, so it is not measured.
   if (trace::On()) trace_pause_start_ns_ = trace::NowNs();
@@ -44,7 +44,6 @@ void BenchContext::EndTracedPause() {
 }
 
 void BenchContext::PauseClockAt(std::int64_t now_ns) {
-  StopCountCollection();
   measured_ns_ += now_ns - start_ns_;
   const platform::AllocStats stats = platform::ReadAllocStats();
   allocations_ += stats.allocations - allocation_baseline_;
@@ -60,8 +59,8 @@ void BenchContext::ResumeClock() {
   const platform::AllocStats stats = platform::ReadAllocStats();
   allocation_baseline_ = stats.allocations;
   byte_baseline_ = stats.allocated_bytes;
-  StartCountCollection();
   start_ns_ = clock_.NowNs();
+  StartCountCollection();
   running_ = true;
   common_path_limit_ = loop_target_;
 }
@@ -80,10 +79,12 @@ bool BenchContext::DecideKeepRunning(std::source_location where) {
     return true;
   }
   // One reading serves the decision and, when the loop ends, the pause.
+  StopCountCollection();
   const std::int64_t now_ns = clock_.NowNs();
   const std::optional<std::int64_t> next = NextIterationCount(
       goal_, static_cast<std::int64_t>(loop_target_), measured_ns_ + now_ns - start_ns_);
   if (!next) return StopLoop(now_ns);
+  StartCountCollection();
   loop_target_ = static_cast<std::uint64_t>(*next);
   common_path_limit_ = loop_target_;
   ++loop_index_;
@@ -139,7 +140,10 @@ void BenchContext::Call(std::int64_t n) {
 }
 
 void BenchContext::StopClockAtCallEnd() {
-  if (running_) PauseClockAt(clock_.NowNs());
+  if (running_) {
+    StopCountCollection();
+    PauseClockAt(clock_.NowNs());
+  }
   // A pause the function did not resume ends with the call.
   if (trace_pause_start_ns_ >= 0) EndTracedPause();
 }

@@ -1,7 +1,9 @@
 // Instruction and cache-miss counting of measured spans when the process runs
 // under valgrind's callgrind (started with --collect-atstart=no): collection
-// is on exactly while a benchmark's clock runs, the counts are zeroed where
-// its measured time is, and dumped once per run under the run's name.
+// is on while a benchmark's clock runs, from just after the clock reading that
+// starts it to just before the one that stops it, so the runner's clock reads
+// are left out; the counts are zeroed where the measured time is, and dumped
+// once per run under the run's name.
 //
 // Outside valgrind each request is a handful of instructions (its arguments
 // stored on the stack and a rotate sequence that changes nothing): no call
