@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/crash_report.h"
@@ -16,6 +17,7 @@
 #include "runner/cli/post_parse_checks.h"
 #include "runner/core/exit_status.h"
 #include "runner/exit_guard.h"
+#include "runner/profiling/output_clash.h"
 #include "runner/profiling/profile_session.h"
 #include "runner/select/name_matcher.h"
 #include "runner/testing/report_settings.h"
@@ -77,14 +79,21 @@ int TestRunner::Run(int argc, char** argv) {
           program_name, limit_at_start, UnixNanosNow(), &processor_list)) {
     return *status;
   }
+  if (const std::optional<std::string> clash = FindOutputClash(options)) {
+    err.Write(*clash);
+    return kExitUsage;
+  }
   if (options.paniconexit0) ArmExitGuard();
   ProfileSession profiles(options, std::filesystem::path(program_name).filename().string());
 
   // The after-run work: the profiles, then the exit-0 guard stands down so
   // that the entry can end the process with status 0. A profile that cannot
   // be written turns a passed run into status 2, never into a silent pass.
+  // Its message goes to standard error in every mode: it comes after the end
+  // line (or beside the alarm's crash report), where a reader of the framed
+  // report has stopped reading.
   auto after_run = [&](int status) {
-    if (!profiles.Finish(err) && status == kExitPass) status = kExitUsage;
+    if (!profiles.Finish(stderr_sink) && status == kExitPass) status = kExitUsage;
     DisarmExitGuard();
     return status;
   };
@@ -99,7 +108,7 @@ int TestRunner::Run(int argc, char** argv) {
   // When the alarm goes off it does the after-run work on its own task
   // before the crash report; Finish makes sure it is done only once.
   Alarm alarm(state, [&] {
-    profiles.Finish(err);
+    profiles.Finish(stderr_sink);
     DisarmExitGuard();
   });
   if (options.timeout_ns > 0) alarm.Arm(options.timeout_ns);

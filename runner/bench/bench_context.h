@@ -85,6 +85,10 @@ class BenchContext final : public LogContext {
   void Call(std::int64_t n);
 
   const std::string& name() const { return name_; }
+  // The trace track of the tasks that call the function: the name of the
+  // run they measure, once the runner has set it; name() before.
+  const std::string& track_name() const { return track_name_.empty() ? name_ : track_name_; }
+  void set_track_name(std::string track_name) { track_name_ = std::move(track_name); }
   bool failed() const { return failed_; }
   // Decorated lines logged in quiet mode, behind four spaces each.
   const std::string& log() const { return log_; }
@@ -108,6 +112,7 @@ class BenchContext final : public LogContext {
   void EndTracedPause();
 
   const std::string name_;
+  std::string track_name_;
   const BenchFunction function_;
   const DurationOrCount goal_;
   const BenchLogSettings log_settings_;

@@ -44,6 +44,11 @@ class BenchPhase {
       first_run = trace::Begin(row.name + ProcessorSuffix(input_.processor_list.front()), "run");
     }
     std::unique_ptr<BenchContext> bench = NewHandle(row);
+    // The preliminary call belongs to the first run, when there is one.
+    if (!partial && options_.count > 0) {
+      bench->set_track_name(RunTrackName(row.name + ProcessorSuffix(input_.processor_list.front()),
+                                         0, options_.count));
+    }
     if (options_.verbose()) {
       PrintHeaderLinesOnce();
       if (options_.framed()) printer_->PrintStatus(row.name, "=== RUN   " + row.name + "\n");
@@ -62,7 +67,8 @@ class BenchPhase {
     for (std::int64_t processors : input_.processor_list) {
       for (std::uint64_t repetition = 0; repetition < options_.count; ++repetition) {
         // The first run measures with the handle of the preliminary call above.
-        if (!RunOnce(row, processors, std::move(bench), std::exchange(first_run, trace::kNoSpan))) {
+        if (!RunOnce(row, processors, repetition, std::move(bench),
+                     std::exchange(first_run, trace::kNoSpan))) {
           passed = false;
         }
       }
@@ -81,19 +87,22 @@ class BenchPhase {
   // One run on the given processor count, in the trace span run_span (or a
   // new one); bench is null for every run but the first, which then makes a
   // preliminary call of its own.
-  bool RunOnce(const BenchEntry& row, std::int64_t processors, std::unique_ptr<BenchContext> bench,
-               trace::SpanId run_span) {
+  bool RunOnce(const BenchEntry& row, std::int64_t processors, std::uint64_t repetition,
+               std::unique_ptr<BenchContext> bench, trace::SpanId run_span) {
     const std::string run_name = row.name + ProcessorSuffix(processors);
     if (run_span == trace::kNoSpan) run_span = trace::Begin(run_name, "run");
     std::vector<trace::Arg> args;
-    const bool passed = MeasureAndReport(run_name, processors, row, std::move(bench), args);
+    const bool passed =
+        MeasureAndReport(run_name, RunTrackName(run_name, repetition, options_.count), processors,
+                         row, std::move(bench), args);
     if (!passed) args.push_back({"status", std::string("FAIL")});
     trace::End(run_span, std::move(args));
     return passed;
   }
 
   // The body of RunOnce; on success, trace_args get the run's result.
-  bool MeasureAndReport(const std::string& run_name, std::int64_t processors, const BenchEntry& row,
+  bool MeasureAndReport(const std::string& run_name, std::string track_name,
+                        std::int64_t processors, const BenchEntry& row,
                         std::unique_ptr<BenchContext> bench, std::vector<trace::Arg>& trace_args) {
     platform::SetProcessorLimit(processors);
     const std::string name_field = FormatNameField(run_name, name_width_);
@@ -102,6 +111,7 @@ class BenchPhase {
 
     if (bench == nullptr) {
       bench = NewHandle(row);
+      bench->set_track_name(std::move(track_name));
       ExitOnPanic(RunPreliminaryCall(*bench), *bench, run_name);
       if (bench->failed()) return ReportFailedRun(*bench, run_name);
     }

@@ -16,13 +16,16 @@ namespace {
 std::optional<std::string> RunStepOnOwnTask(BenchContext& bench,
                                             const std::function<void(BenchContext&)>& step) {
   std::optional<std::string> panic;
-  RunOnOwnTask(bench.name(), [&] {
-    try {
-      step(bench);
-    } catch (...) {
-      panic = PanicText(std::current_exception());
-    }
-  });
+  RunOnOwnTask(
+      bench.name(),
+      [&] {
+        try {
+          step(bench);
+        } catch (...) {
+          panic = PanicText(std::current_exception());
+        }
+      },
+      bench.track_name());
   return panic;
 }
 

@@ -10,6 +10,11 @@ std::string ProcessorSuffix(std::int64_t processors) {
   return processors == 1 ? std::string() : fmt::format("-{}", processors);
 }
 
+std::string RunTrackName(std::string_view run_name, std::uint64_t repetition, std::uint64_t count) {
+  if (count <= 1) return std::string(run_name);
+  return fmt::format("{} #{}", run_name, repetition + 1);
+}
+
 std::size_t NameColumnWidth(const std::vector<std::string_view>& names,
                             const std::vector<std::int64_t>& processor_list) {
   std::int64_t max_processors = 1;

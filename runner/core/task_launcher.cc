@@ -16,7 +16,8 @@
 
 namespace runner {
 
-void RunOnOwnTask(const std::string& name, const std::function<void()>& body) {
+void RunOnOwnTask(const std::string& name, const std::function<void()>& body,
+                  std::string_view track_name) {
   std::optional<std::thread> task;
   try {
     task.emplace([&] {
@@ -26,7 +27,7 @@ void RunOnOwnTask(const std::string& name, const std::function<void()>& body) {
       const platform::TaskStackRegistration stack_registration(name.c_str());
       platform::ApplyProcessorLimitToCurrentThread();
       platform::SetCrashContext(name.c_str());
-      if (trace::On()) trace::NameThisThreadsTrack(name);
+      if (trace::On()) trace::NameThisThreadsTrack(track_name.empty() ? name : track_name);
       body();
       platform::SetCrashContext(nullptr);
     });

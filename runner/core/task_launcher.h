@@ -6,14 +6,17 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace runner {
 
 // Runs body on a new task limited to the current processor limit, with name
-// as the crash context and the name of its track in the trace, and returns
-// when the task has ended. The name must outlive the call. Exceptions are
-// body's to catch. A task that cannot be started (no memory or threads
-// left) ends the process with a crash report that names it.
-void RunOnOwnTask(const std::string& name, const std::function<void()>& body);
+// as the crash context and the name of its track in the trace (track_name
+// instead, when given), and returns when the task has ended. The name must
+// outlive the call. Exceptions are body's to catch. A task that cannot be
+// started (no memory or threads left) ends the process with a crash report
+// that names it.
+void RunOnOwnTask(const std::string& name, const std::function<void()>& body,
+                  std::string_view track_name = {});
 
 }  // namespace runner

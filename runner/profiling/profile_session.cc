@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/alloc_sampler.h"
 #include "runner/core/trace_recorder.h"
@@ -30,13 +31,16 @@ ProfileSession::ProfileSession(const RunOptions& options, std::string process_na
   if (!options.trace.empty()) trace_path_ = ProfilePath(options.outputdir, options.trace);
 
   if (!trace_path_.empty()) trace::StartTrace();
-  if (!mem_path_.empty()) {
-    platform::StartAllocSampling(options.memprofilerate > 0 ? options.memprofilerate
-                                                            : kDefaultMemProfileRate);
-  }
+  // The CPU profiler starts before the allocation sampler and stops after
+  // it (Finish), so that its library and its sample buffer, allocated and
+  // freed through the counted allocation, stay out of the allocation profile.
   if (!cpu_path_.empty()) {
     cpu_ = std::make_unique<CpuProfile>();
     cpu_start_error_ = cpu_->Start();
+  }
+  if (!mem_path_.empty()) {
+    platform::StartAllocSampling(options.memprofilerate > 0 ? options.memprofilerate
+                                                            : kDefaultMemProfileRate);
   }
 }
 
@@ -54,6 +58,8 @@ bool ProfileSession::Finish(TextSink& err) {
     }
   };
 
+  std::vector<platform::AllocSite> sites;
+  if (!mem_path_.empty()) sites = platform::StopAllocSampling();
   if (cpu_) {
     if (cpu_start_error_) {
       fail("cpu profile", cpu_path_, *cpu_start_error_);
@@ -64,7 +70,6 @@ bool ProfileSession::Finish(TextSink& err) {
     }
   }
   if (!mem_path_.empty()) {
-    const std::vector<platform::AllocSite> sites = platform::StopAllocSampling();
     write("allocation profile", mem_path_, HeapProfileText(sites, ReadProcSelfMaps()));
   }
   if (!trace_path_.empty()) {

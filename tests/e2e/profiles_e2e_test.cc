@@ -11,8 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +200,46 @@ TEST(AllocationProfile, DefaultRateSamplesTheSegmentChunks) {
   EXPECT_GT(CumulativeOf(line), 10) << allocated;
 }
 
+// The CPU profiler's library allocates its sample buffer (10 MB) through the
+// counted allocation; the allocation profile of the same run leaves out
+// everything allocated from inside that library.
+TEST(AllocationProfile, LeavesOutTheCpuProfilersOwnAllocations) {
+  ScratchDir dir;
+  const std::string profile = dir / "mem.out";
+  const ProcessResult r = RunProcess(
+      KORVID_LAB_PATH, {"-test.run=Retention", "-test.memprofilerate=1",
+                        "-test.cpuprofile=" + (dir / "cpu.out"), "-test.memprofile=" + profile});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadFile(profile);
+  const std::size_t maps_start = text.find("\nMAPPED_LIBRARIES:\n");
+  ASSERT_NE(maps_start, std::string::npos) << text;
+
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> profiler_ranges;
+  std::istringstream maps(text.substr(maps_start));
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("libprofiler") == std::string::npos) continue;
+    profiler_ranges.emplace_back(std::stoull(line.substr(0, line.find('-')), nullptr, 16),
+                                 std::stoull(line.substr(line.find('-') + 1), nullptr, 16));
+  }
+  ASSERT_FALSE(profiler_ranges.empty()) << "the profiler library is not mapped";
+
+  std::istringstream samples(text.substr(0, maps_start));
+  std::string line;
+  std::getline(samples, line);  // the totals
+  int sites = 0;
+  while (std::getline(samples, line)) {
+    ++sites;
+    bool inside = false;
+    std::istringstream addresses(line.substr(line.find('@') + 1));
+    for (std::string address; addresses >> address;) {
+      const std::uint64_t pc = std::stoull(address, nullptr, 16);
+      for (const auto& [low, high] : profiler_ranges) inside = inside || (low <= pc && pc < high);
+    }
+    EXPECT_FALSE(inside) << "allocated inside the profiler: " << line;
+  }
+  EXPECT_GT(sites, 0);
+}
+
 // The trace's complete events and the names of its tracks.
 struct Trace {
   std::vector<const JsonValue*> spans;
@@ -278,17 +320,27 @@ TEST(Trace, BenchmarksRunsCallsAndPausesNestOnTheirTracks) {
     });
     EXPECT_TRUE(in_benchmark) << run->Find("name")->string();
   }
+  // The tasks of each run are on tracks named after the run and its
+  // repetition.
+  std::map<const JsonValue*, std::string> run_tracks;
+  std::map<std::string, int> repetitions;
+  for (const JsonValue* run : runs) {
+    const std::string& name = run->Find("name")->string();
+    run_tracks[run] = name + " #" + std::to_string(++repetitions[name]);
+  }
   // Counted form: each run is a preliminary call of 1 and a call of 5.
   // Self-sizing form: each run is one call whose loop runs 5 iterations,
   // pausing the clock once in each.
   int counted_ones = 0, counted_fives = 0, loops = 0;
+  std::set<std::string> call_tracks;
   for (const JsonValue* call : calls) {
     const std::string& name = call->Find("name")->string();
-    EXPECT_EQ(trace.track_names.at(Tid(call)), name);
-    EXPECT_NE(trace.track_names.at(Tid(call)), "main");
-    EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [&](auto* run) { return Within(call, run); }),
-              1)
-        << name;
+    std::vector<const JsonValue*> around;
+    std::copy_if(runs.begin(), runs.end(), std::back_inserter(around),
+                 [&](auto* run) { return Within(call, run); });
+    ASSERT_EQ(around.size(), 1u) << name;
+    EXPECT_EQ(trace.track_names.at(Tid(call)), run_tracks[around[0]]);
+    call_tracks.insert(trace.track_names.at(Tid(call)));
     if (name == "BenchmarkCounted") {
       if (Arg(call, "n") == 1) ++counted_ones;
       if (Arg(call, "n") == 5) ++counted_fives;
@@ -305,6 +357,11 @@ TEST(Trace, BenchmarksRunsCallsAndPausesNestOnTheirTracks) {
   EXPECT_EQ(counted_fives, 4);
   EXPECT_EQ(loops, 4);
   EXPECT_EQ(pauses.size(), 20u);
+  EXPECT_EQ(call_tracks,
+            (std::set<std::string>{"BenchmarkCounted #1", "BenchmarkCounted #2",
+                                   "BenchmarkCounted-2 #1", "BenchmarkCounted-2 #2",
+                                   "BenchmarkAllocates #1", "BenchmarkAllocates #2",
+                                   "BenchmarkAllocates-2 #1", "BenchmarkAllocates-2 #2"}));
 }
 
 TEST(Trace, EachTestIsASpanOnItsOwnTrack) {
@@ -379,6 +436,20 @@ TEST(Profiles, RelativeNamesGoToTheOutputDirectory) {
   EXPECT_FALSE(std::filesystem::exists(dir / "c.out"));
 }
 
+// Two options on one file: refused before anything runs, and nothing is
+// written there.
+TEST(Profiles, TwoOptionsOnOneFileAreRefusedAtStart) {
+  ScratchDir dir;
+  const std::string x = dir / "x";
+  const ProcessResult r =
+      RunProcess(KORVID_LAB_PATH, {"-test.trace=" + x, "-test.cpuprofile=" + dir.path() + "/./x"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "testing: -test.cpuprofile (" + dir.path() + "/./x) and -test.trace (" + x +
+                       ") name the same file\n");
+  EXPECT_FALSE(std::filesystem::exists(x));
+}
+
 // A profile that cannot be written: the report stays as it is, standard
 // error names the file and the reason, and a passed run ends with status 2.
 TEST(Profiles, UnwritableFilesAreReportedAndFailThePass) {
@@ -411,6 +482,14 @@ TEST(Profiles, UnwritableFilesAreReportedAndFailThePass) {
   }
   // The other profile of the last case is still written.
   EXPECT_TRUE(IsCompleteCpuProfile(ReadFile(dir / "c.out"), KORVID_LAB_PATH));
+
+  // In framed mode too the message goes to standard error: on standard
+  // output it would follow the end line, outside the framed report.
+  const ProcessResult framed = RunProcess(
+      KORVID_LAB_PATH, {"-test.run=Order", "-test.v=test2json", "-test.trace=/dev/full"});
+  EXPECT_EQ(framed.status, 2);
+  EXPECT_TRUE(framed.out.ends_with("\n\x16PASS\n")) << framed.out;
+  EXPECT_EQ(framed.err, "testing: cannot write trace to /dev/full: No space left on device\n");
 
   // A failed run keeps status 1.
   const ProcessResult failed =

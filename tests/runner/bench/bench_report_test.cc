@@ -104,6 +104,13 @@ TEST(ProcessorSuffixTest, EmptyForOneProcessor) {
   EXPECT_EQ(ProcessorSuffix(16), "-16");
 }
 
+// A repetition number only where a processor count has several runs.
+TEST(RunTrackNameTest, RepetitionOnlyWhenCountedMoreThanOnce) {
+  EXPECT_EQ(RunTrackName("BenchmarkLookup-2", 0, 1), "BenchmarkLookup-2");
+  EXPECT_EQ(RunTrackName("BenchmarkLookup", 0, 3), "BenchmarkLookup #1");
+  EXPECT_EQ(RunTrackName("BenchmarkLookup-2", 2, 3), "BenchmarkLookup-2 #3");
+}
+
 TEST(HeaderLinesTest, PkgAndCpuOnlyWhenKnown) {
   EXPECT_EQ(FormatHeaderLines("darwin", "arm64", "vesk/korvid", "Apple M1"),
             "goos: darwin\ngoarch: arm64\npkg: vesk/korvid\ncpu: Apple M1\n");
