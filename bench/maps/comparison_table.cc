@@ -32,6 +32,16 @@ const auto* FindIn(const Results& results, const std::string& workload, const st
   return cell == row->second.end() ? static_cast<const Cell*>(nullptr) : &cell->second;
 }
 
+// What a row compares: the bytes held per entry on the memory row, where
+// the time is that of the measuring code, and the time on every other row.
+template <class Result>
+std::optional<double> Measure(const std::string& workload, const Result& result) {
+  if (workload != kMemoryWorkload) return result.nanoseconds;
+  const auto held = result.counters.find("bytes_per_entry");
+  if (held == result.counters.end()) return std::nullopt;
+  return held->second;
+}
+
 std::string FormatNanoseconds(double ns) {
   if (ns >= 1e6) return fmt::format("{:.2f} ms", ns / 1e6);
   if (ns >= 1e3) return fmt::format("{:.2f} us", ns / 1e3);
@@ -40,15 +50,11 @@ std::string FormatNanoseconds(double ns) {
 
 }  // namespace
 
-OutputFormat FormatFromArgs(const std::vector<std::string>& args) {
-  std::string name = "console";
-  const std::string flag = "--benchmark_format=";
-  for (const std::string& arg : args) {
-    if (arg.rfind(flag, 0) == 0) name = arg.substr(flag.size());
-  }
+std::optional<OutputFormat> FormatNamed(const std::string& name) {
+  if (name == "console") return OutputFormat::kConsole;
   if (name == "json") return OutputFormat::kJson;
   if (name == "csv") return OutputFormat::kCsv;
-  return OutputFormat::kConsole;
+  return std::nullopt;
 }
 
 ComparisonTable::ComparisonTable(std::vector<std::string> maps, std::vector<std::string> workloads,
@@ -80,6 +86,7 @@ bool ComparisonTable::ReportContext(const Context& context) {
 }
 
 void ComparisonTable::ReportRuns(const std::vector<Run>& runs) {
+  has_runs_ = has_runs_ || !runs.empty();
   if (format_ == OutputFormat::kConsole) ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (format_ != OutputFormat::kConsole) first_.records.push_back(RecordOf(run));
@@ -161,7 +168,10 @@ double ComparisonTable::BestPeer(const std::string& workload) const {
     for (const std::string& map : maps_) {
       if (map == maps_.front()) continue;
       const Result* result = FindIn(*results, workload, map);
-      if (result != nullptr && KeepsStorage(*result)) best = std::min(best, result->nanoseconds);
+      if (result == nullptr || !KeepsStorage(*result)) continue;
+      if (const std::optional<double> measure = Measure(workload, *result)) {
+        best = std::min(best, *measure);
+      }
     }
   }
   return best;
@@ -172,12 +182,16 @@ ComparisonTable::Ratios ComparisonTable::RatiosOf(const Results& results,
   Ratios ratios;
   const Result* ours = FindIn(results, workload, maps_.front());
   if (ours == nullptr) return ratios;
+  const std::optional<double> measure = Measure(workload, *ours);
+  if (!measure) return ratios;
   const double best_peer = BestPeer(workload);
-  if (best_peer < std::numeric_limits<double>::infinity()) {
-    ratios.vs_best = ours->nanoseconds / best_peer;
+  if (best_peer > 0 && best_peer < std::numeric_limits<double>::infinity()) {
+    ratios.vs_best = *measure / best_peer;
   }
   const Result* reference = FindIn(results, workload, kReferenceName);
-  if (reference != nullptr) ratios.vs_ref = ours->nanoseconds / reference->nanoseconds;
+  if (workload != kMemoryWorkload && reference != nullptr && reference->nanoseconds > 0) {
+    ratios.vs_ref = *measure / reference->nanoseconds;
+  }
   return ratios;
 }
 
@@ -186,11 +200,28 @@ void ComparisonTable::Print(const std::string& first_title) const {
     PrintRecords(first_title);
     return;
   }
-  PrintTimes(first_.results, first_title);
-  if (!second_.results.empty()) PrintTimes(second_.results, second_title_);
-  fmt::print("* its clear-all gives storage back, so it is left out of the comparison\n");
-  fmt::print(
-      "vs best: IntMap over the fastest other map of either table; vs ref: over the reference\n");
+  // A table only where it has rows, and a footnote only under a table that
+  // uses it.
+  bool times_printed = false;
+  bool storage_mark = false;
+  for (const auto& [results, title] :
+       {std::pair{&first_.results, &first_title}, std::pair{&second_.results, &second_title_}}) {
+    if (!HasTimeRows(*results)) continue;
+    PrintTimes(*results, *title);
+    times_printed = true;
+    for (const auto& [workload, row] : *results) {
+      if (workload == kMemoryWorkload) continue;
+      for (const auto& [map, result] : row) storage_mark = storage_mark || !KeepsStorage(result);
+    }
+  }
+  if (storage_mark) {
+    fmt::print("* its clear-all gives storage back, so it is left out of the comparison\n");
+  }
+  if (times_printed) {
+    fmt::print(
+        "vs best: IntMap over the fastest other map of either table; vs ref: over the "
+        "reference\n");
+  }
   PrintMemory(first_.results, first_title);
   if (!second_.results.empty()) PrintMemory(second_.results, second_title_);
   std::fflush(stdout);
@@ -220,6 +251,12 @@ void ComparisonTable::PrintRecords(const std::string& first_title) const {
   } else {
     WriteCsv(stdout, records);
   }
+}
+
+bool ComparisonTable::HasTimeRows(const Results& results) const {
+  return std::any_of(workloads_.begin(), workloads_.end(), [&](const std::string& workload) {
+    return workload != kMemoryWorkload && results.count(workload) != 0;
+  });
 }
 
 void ComparisonTable::PrintTimes(const Results& results, const std::string& title) const {

@@ -13,7 +13,9 @@
 // In the JSON and CSV formats nothing is printed while the runs go on; Print
 // writes every run of both processes (machine_report.h), each with the field
 // "korvid_table" naming its table, and IntMap's run in each row of a table
-// with the ratios "vs_best" and "vs_ref" of that row.
+// with the ratios "vs_best" and "vs_ref" of that row. On the memory row
+// "vs_best" is the ratio of the bytes held per entry and there is no
+// "vs_ref"; a ratio that cannot be formed is left out.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -31,9 +33,9 @@ inline constexpr const char* kReferenceName = "reference";
 
 enum class OutputFormat { kConsole, kJson, kCsv };
 
-// The value of the last --benchmark_format= in `args` (console without one);
-// Google Benchmark's flag parsing has already refused other names.
-OutputFormat FormatFromArgs(const std::vector<std::string>& args);
+// The format a --benchmark_format= value names; std::nullopt for a name
+// other than console, json and csv.
+std::optional<OutputFormat> FormatNamed(const std::string& name);
 
 class ComparisonTable : public benchmark::ConsoleReporter {
  public:
@@ -43,6 +45,9 @@ class ComparisonTable : public benchmark::ConsoleReporter {
 
   bool ReportContext(const Context& context) override;
   void ReportRuns(const std::vector<Run>& runs) override;
+
+  // Whether any run was reported (none in listing mode).
+  bool has_runs() const { return has_runs_; }
 
   // One line per result and one per run record, each starting with its kind.
   bool Save(const std::string& path) const;
@@ -70,13 +75,15 @@ class ComparisonTable : public benchmark::ConsoleReporter {
     std::optional<double> vs_ref;
   };
 
+  // Whether `results` holds a row of the time table.
+  bool HasTimeRows(const Results& results) const;
   void PrintTimes(const Results& results, const std::string& title) const;
   void PrintMemory(const Results& results, const std::string& title) const;
   void PrintRecords(const std::string& first_title) const;
   // The records of `table`, marked with its title and the ratios of its rows.
   std::vector<RunRecord> MarkedRecords(const Table& table, const std::string& title) const;
-  // The fastest map other than IntMap for `workload`, in either table, among
-  // those whose clear-all keeps storage.
+  // The best (lowest) measure of a map other than IntMap for `workload`, in
+  // either table, among those whose clear-all keeps storage.
   double BestPeer(const std::string& workload) const;
   Ratios RatiosOf(const Results& results, const std::string& workload) const;
 
@@ -87,6 +94,7 @@ class ComparisonTable : public benchmark::ConsoleReporter {
   Table first_;
   Table second_;
   std::string second_title_;
+  bool has_runs_ = false;
 };
 
 }  // namespace korvid::bench

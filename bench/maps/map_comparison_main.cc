@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,14 +112,33 @@ void RegisterReferences() {
   })->Unit(benchmark::kMillisecond);
 }
 
+// The value of the last `flag` (written with its "="), or `fallback`.
+std::string LastValue(const std::vector<std::string>& args, const std::string& flag,
+                      std::string fallback) {
+  for (const std::string& arg : args) {
+    if (arg.rfind(flag, 0) == 0) fallback = arg.substr(flag.size());
+  }
+  return fallback;
+}
+
+// Google Benchmark answers a format it does not know with its usage listing
+// and status 0, which a script cannot tell from a run. Checked first, so
+// that a wrong name gets a message and a failing status instead.
+std::optional<std::string> UnknownFormat(const std::vector<std::string>& args) {
+  for (const std::string flag : {"--benchmark_format=", "--benchmark_out_format="}) {
+    const std::string name = LastValue(args, flag, "console");
+    if (!FormatNamed(name)) {
+      return fmt::format(
+          "korvid_map_comparison: unknown format in {}{}: use console, json or csv\n", flag, name);
+    }
+  }
+  return std::nullopt;
+}
+
 // Google Benchmark applies --benchmark_color only to its own reporter, so
 // the table reporter reads it too: colour on a terminal, unless told.
 benchmark::ConsoleReporter::OutputOptions ConsoleOptions(const std::vector<std::string>& args) {
-  std::string colour = "auto";
-  const std::string flag = "--benchmark_color=";
-  for (const std::string& arg : args) {
-    if (arg.rfind(flag, 0) == 0) colour = arg.substr(flag.size());
-  }
+  const std::string colour = LastValue(args, "--benchmark_color=", "auto");
   const bool on = colour == "true" || colour == "yes" || colour == "1" || colour == "always" ||
                   (colour == "auto" && isatty(STDOUT_FILENO) == 1);
   return on ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular;
@@ -146,10 +166,14 @@ int main(int argc, char** argv) {
       benchmark_args.push_back(argv[i]);
     }
   }
+  if (const std::optional<std::string> message = UnknownFormat(child_args)) {
+    std::fputs(message->c_str(), stderr);
+    return 1;
+  }
   int benchmark_argc = static_cast<int>(benchmark_args.size());
   benchmark::Initialize(&benchmark_argc, benchmark_args.data());
   if (benchmark::ReportUnrecognizedArguments(benchmark_argc, benchmark_args.data())) return 1;
-  const OutputFormat format = FormatFromArgs(child_args);
+  const OutputFormat format = *FormatNamed(LastValue(child_args, "--benchmark_format=", "console"));
   RegisterMaps();
   RegisterReferences();
   ComparisonTable table({IntMapAdapter::kName, AbslAdapter::kName, BoostAdapter::kName,
@@ -157,9 +181,14 @@ int main(int argc, char** argv) {
                         {"ClearAll", "ClearRefill100k", "BuildNoHint100k", "BuildHint100k",
                          "Lookup1000", "BuildNoHint1M", "Memory1M"},
                         format, ConsoleOptions(child_args));
-  benchmark::RunSpecifiedBenchmarks(&table);
+  const std::size_t matched = benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();
+  // Google Benchmark has named the filter that matched nothing; there is
+  // nothing to run again or to tabulate, and the status says so.
+  if (matched == 0) return 1;
   if (!results_path.empty()) return table.Save(results_path) ? 0 : 1;
+  // Listing mode (--benchmark_list_tests) has printed the names.
+  if (!table.has_runs()) return 0;
 
   if (second_run) {
     char path[] = "/tmp/korvid_map_comparison.XXXXXX";

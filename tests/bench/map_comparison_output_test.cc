@@ -60,7 +60,102 @@ TEST(MapComparisonOutput, JsonIsOneDocumentWithBothRuns) {
   EXPECT_EQ(names_by_table.size(), 2u);
 }
 
-// Splits a CSV line whose quoted cells hold no commas, as every cell here.
+// On the memory row, IntMap's vs_best is its bytes held per entry over the
+// best peer's, not a ratio of the times of the measuring code; there is no
+// reference, so no vs_ref.
+TEST(MapComparisonOutput, MemoryRowComparesBytesHeld) {
+  const ProcessResult r =
+      RunProcess(KORVID_MAP_COMPARISON_PATH,
+                 {"--benchmark_filter=^Memory1M/(IntMap|boost::unordered_flat_map)/",
+                  "--benchmark_format=json", "--korvid_second_run=false"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  boost::json::error_code error;
+  const boost::json::value document = boost::json::parse(r.out, error);
+  ASSERT_FALSE(error) << error.message() << " in:\n" << r.out;
+  std::map<std::string, const boost::json::object*> runs;
+  for (const boost::json::value& run : document.at("benchmarks").as_array()) {
+    runs[std::string(run.at("name").as_string())] = &run.as_object();
+  }
+  ASSERT_EQ(runs.size(), 2u) << r.out;
+  const boost::json::object& ours = *runs.at("Memory1M/IntMap/iterations:1");
+  const boost::json::object& peer = *runs.at("Memory1M/boost::unordered_flat_map/iterations:1");
+  const double held_ratio = ours.at("bytes_per_entry").to_number<double>() /
+                            peer.at("bytes_per_entry").to_number<double>();
+  ASSERT_TRUE(ours.contains("vs_best")) << r.out;
+  EXPECT_DOUBLE_EQ(ours.at("vs_best").to_number<double>(), held_ratio);
+  EXPECT_FALSE(ours.contains("vs_ref"));
+  EXPECT_FALSE(peer.contains("vs_best"));
+}
+
+// What a script sees when the command line asks for nothing to compare: a
+// format that does not exist, a filter that matches nothing (one message,
+// no child run, no tables), or a listing.
+TEST(MapComparisonOutput, NothingToCompareEndsWithOneMessageAndItsStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--benchmark_format=xml"},
+       1,
+       "",
+       "korvid_map_comparison: unknown format in --benchmark_format=xml: use console, json or "
+       "csv\n"},
+      {{"--benchmark_out_format=html", "--benchmark_format=json"},
+       1,
+       "",
+       "korvid_map_comparison: unknown format in --benchmark_out_format=html: use console, json "
+       "or csv\n"},
+      {{"--benchmark_filter=NoSuchRow"},
+       1,
+       "",
+       "Failed to match any benchmarks against regex: NoSuchRow\n"},
+      {{"--benchmark_filter=NoSuchRow", "--benchmark_format=csv"},
+       1,
+       "",
+       "Failed to match any benchmarks against regex: NoSuchRow\n"},
+      {{"--benchmark_filter=^Lookup1000/IntMap$", "--benchmark_list_tests=true"},
+       0,
+       "Lookup1000/IntMap\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const ProcessResult r = RunProcess(KORVID_MAP_COMPARISON_PATH, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// The tables print only where they have rows, and each footnote only under
+// a table that uses it.
+TEST(MapComparisonOutput, TablesAndFootnotesOnlyWhereTheyHaveRows) {
+  struct Case {
+    std::string filter;
+    bool time_table, memory_table, storage_note, ratio_note;
+  };
+  const std::vector<Case> cases = {
+      {"^Memory1M/IntMap/", false, true, false, false},
+      {"^Lookup1000/(IntMap|boost::unordered_flat_map)$", true, false, false, true},
+      {"^ClearAll/std::unordered_map/", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    const ProcessResult r = RunProcess(
+        KORVID_MAP_COMPARISON_PATH, {"--benchmark_filter=" + c.filter, "--benchmark_min_time=0.001",
+                                     "--korvid_second_run=false", "--benchmark_color=false"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto has = [&](const char* text) { return r.out.find(text) != std::string::npos; };
+    EXPECT_EQ(has("\nTime per operation, "), c.time_table) << r.out;
+    EXPECT_EQ(has("\nBytes per entry of "), c.memory_table) << r.out;
+    EXPECT_EQ(has("\n* its clear-all gives storage back"), c.storage_note) << r.out;
+    EXPECT_EQ(has("\nvs best: "), c.ratio_note) << r.out;
+  }
+}
+
 std::vector<std::string> Cells(const std::string& line) {
   std::vector<std::string> cells;
   std::istringstream in(line);
