@@ -80,9 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--format", "csv", Data("base.txt"), Data("new_framed.txt")},
                    "two_files.csv"},
         GoldenCase{"one file", {Data("base.txt")}, "one_file.txt"},
-        GoldenCase{"three samples and another unit",
-                   {Data("few_custom_unit.txt")},
-                   "few_custom_unit.txt"}),
+        GoldenCase{
+            "three samples and another unit", {Data("few_custom_unit.txt")}, "few_custom_unit.txt"},
+        // Times in us/op and µs/op against ns/op; the memory columns the
+        // second file lacks are missing there, not 0.
+        GoldenCase{
+            "times in other units", {Data("base.txt"), Data("micro.txt")}, "converted_units.txt"},
+        // Two files of the counting command, with timed lines beside.
+        GoldenCase{
+            "counted metrics", {Data("count_before.txt"), Data("count_after.txt")}, "counted.txt"},
+        GoldenCase{"counted metrics, csv",
+                   {"-format=csv", Data("count_before.txt"), Data("count_after.txt")},
+                   "counted.csv"}),
     [](const testing::TestParamInfo<GoldenCase>& param) {
       return Identifier(param.param.expected);
     });
@@ -129,9 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {Data("no_results.txt")},
                 "korvid-compare: DATA/no_results.txt: no benchmark result lines (such as "
                 "\"BenchmarkLookup-2 \\t 100\\t 17137 ns/op\")\n"},
-        BadCase{"plot that cannot be written",
+        BadCase{"plot in a folder that does not exist",
                 {"-svg", Data("no-such-dir/plot.svg"), Data("base.txt")},
-                "korvid-compare: DATA/no-such-dir/plot.svg: cannot write the plot\n"},
+                "korvid-compare: DATA/no-such-dir/plot.svg: cannot write the plot: No such file "
+                "or directory\n"},
+        BadCase{"plot on a full device",
+                {"-svg", "/dev/full", Data("base.txt")},
+                "korvid-compare: /dev/full: cannot write the plot: No space left on device\n"},
+        BadCase{"plot onto a folder",
+                {"-svg", kData, Data("base.txt")},
+                "korvid-compare: DATA: cannot write the plot: Is a directory\n"},
         BadCase{"no file", {"-format=csv"}, "korvid-compare: no input file\n" + kUsageLine},
         BadCase{"unknown format",
                 {"-format=json", Data("base.txt")},

@@ -9,9 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "tools/compare/mann_whitney.h"
+
 namespace {
 
 using namespace korvid::compare;
+
+std::vector<double> Values(const std::vector<Sample>& samples) {
+  std::vector<double> values;
+  for (const Sample& sample : samples) values.push_back(sample.value);
+  return values;
+}
 
 BenchFile File(const std::string& path, const std::string& text) {
   auto file = ParseBenchText(text, path);
@@ -140,6 +148,93 @@ TEST(ComparisonTest, SpreadAndOutliers) {
   EXPECT_EQ(quiet.outliers[0].line, 3u);
   // Too few samples for fences.
   EXPECT_TRUE(Summarize({{1, 1}, {2, 2}, {100, 3}}).outliers.empty());
+}
+
+// The test is made exactly when the sizes allow a p of 0.05 or less: then
+// two separated samples are significant, and otherwise even they are not.
+struct SizeCase {
+  std::size_t base, other;
+  bool tested;
+};
+
+class TestBySizeTest : public testing::TestWithParam<SizeCase> {};
+
+std::vector<Sample> Samples(std::size_t count, double first) {
+  std::vector<Sample> samples;
+  for (std::size_t i = 0; i < count; ++i)
+    samples.push_back({first + static_cast<double>(i), i + 1});
+  return samples;
+}
+
+TEST_P(TestBySizeTest, TestsWheneverSeparationCanBeSignificant) {
+  const SizeCase& c = GetParam();
+  // Every new sample above every base sample.
+  const Change change =
+      CompareWithBase(Summarize(Samples(c.base, 1000)), Summarize(Samples(c.other, 2000)));
+  EXPECT_EQ(change.tested, c.tested);
+  EXPECT_EQ(change.significant, c.tested);
+  const UTest separated =
+      MannWhitneyU(Values(Samples(c.other, 2000)), Values(Samples(c.base, 1000)));
+  EXPECT_EQ(separated.p_two_sided <= kSignificance, c.tested) << separated.p_two_sided;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TestBySizeTest,
+                         testing::Values(SizeCase{22, 3, true},  // 2 / C(25, 3) = 0.00087
+                                         SizeCase{3, 22, true}, SizeCase{3, 3, false},
+                                         SizeCase{3, 4, false}, SizeCase{4, 3, false},
+                                         SizeCase{3, 5, true}, SizeCase{2, 7, false},
+                                         SizeCase{2, 8, true}, SizeCase{38, 1, false},
+                                         SizeCase{1, 39, true}, SizeCase{1, 1, false}),
+                         [](const testing::TestParamInfo<SizeCase>& param) {
+                           return "base" + std::to_string(param.param.base) + "_new" +
+                                  std::to_string(param.param.other);
+                         });
+
+TEST(ComparisonTest, TwentyTwoAgainstThreeAllAboveIsACleanChange) {
+  const Change change = CompareWithBase(Summarize(Samples(22, 1000)), Summarize(Samples(3, 1300)));
+  ASSERT_TRUE(change.tested);
+  EXPECT_TRUE(change.test.exact);
+  EXPECT_DOUBLE_EQ(change.test.p_two_sided, 2.0 / 2300);
+}
+
+// A metric a file does not hold is missing there, not 0; the same time in
+// another unit is the same metric.
+TEST(ComparisonTest, MissingMetricsStayMissingAndTimeUnitsMeet) {
+  const Comparison c = Compare({
+      File("ns.txt", "BenchmarkA-2\t100\t17000 ns/op\nBenchmarkA-2\t100\t17010 ns/op\n"),
+      File("us.txt", "BenchmarkA-2\t100\t18 us/op\nBenchmarkA-2\t100\t18.01 us/op\n"),
+      File("counted.txt", "BenchmarkA-2\t1000\t31.02 instructions/op\n"),
+  });
+  ASSERT_EQ(c.metrics.size(), 2u);
+  const MetricComparison& time = c.metrics[0];
+  EXPECT_EQ(time.unit, "ns/op");
+  ASSERT_EQ(time.rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(time.rows[0].cells[1]->median, 18005);
+  EXPECT_FALSE(time.rows[0].cells[2].has_value());
+  EXPECT_EQ(c.converted_time_units[1], std::vector<std::string>{"us/op"});
+  EXPECT_EQ(c.metrics[1].unit, "instructions/op");
+  ASSERT_EQ(c.metrics[1].unmatched.size(), 1u);
+  EXPECT_EQ(c.metrics[1].unmatched[0].files, std::vector<std::size_t>{2});
+}
+
+// Counted figures: the change is exact and gets no test, however many
+// samples there are.
+TEST(ComparisonTest, CountedMetricsChangeWithoutATest) {
+  const std::string before = "BenchmarkA-2\t1000\t31.02 instructions/op\t0.30 branch-misses/op\n";
+  std::string after;
+  for (int i = 0; i < 10; ++i)
+    after += "BenchmarkA-2\t1000\t29.50 instructions/op\t0.30 branch-misses/op\n";
+  const Comparison c = Compare({File("before.txt", before), File("after.txt", after)});
+  ASSERT_EQ(c.metrics.size(), 2u);
+  for (const MetricComparison& metric : c.metrics) {
+    EXPECT_TRUE(metric.counted) << metric.unit;
+    const Change& change = *metric.rows[0].changes[1];
+    EXPECT_TRUE(change.counted);
+    EXPECT_FALSE(change.tested);
+  }
+  EXPECT_DOUBLE_EQ(c.metrics[0].rows[0].changes[1]->delta, (29.50 - 31.02) / 31.02);
+  EXPECT_TRUE(c.metrics[0].rows[0].changes[1]->significant);
+  EXPECT_FALSE(c.metrics[1].rows[0].changes[1]->significant);
 }
 
 }  // namespace

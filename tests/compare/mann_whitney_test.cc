@@ -161,4 +161,31 @@ TEST(MannWhitneyTest, ExactAtTheLimit) {
   EXPECT_NEAR(test.p_two_sided, 0.028881, 1e-6);
 }
 
+// One sample against many, past kExactLimit in all: still exact, where the
+// normal approximation (p = 0.09 for 1 against 100) would hide a change
+// that the exact test finds (p = 2 / 101). Either order gives the same p.
+TEST(MannWhitneyTest, ExactForOneAgainstMany) {
+  const std::vector<double> one{1000};
+  const UTest above = MannWhitneyU(one, Range(0, 100));
+  EXPECT_TRUE(above.exact);
+  EXPECT_DOUBLE_EQ(above.p_greater, 1.0 / 101);
+  EXPECT_DOUBLE_EQ(above.p_two_sided, 2.0 / 101);
+  const UTest below = MannWhitneyU(Range(0, 100), one);
+  EXPECT_TRUE(below.exact);
+  EXPECT_DOUBLE_EQ(below.p_less, 1.0 / 101);
+  EXPECT_DOUBLE_EQ(below.p_greater, 1);
+  // Both tails when the one value sits in the middle: ranks 51 of 101.
+  const UTest middle = MannWhitneyU(std::vector<double>{49.5}, Range(0, 100));
+  EXPECT_DOUBLE_EQ(middle.p_less, 51.0 / 101);
+  EXPECT_DOUBLE_EQ(middle.p_greater, 51.0 / 101);
+  EXPECT_EQ(middle.p_two_sided, 1);
+}
+
+TEST(MannWhitneyTest, SmallestTwoSidedP) {
+  EXPECT_DOUBLE_EQ(korvid::compare::SmallestTwoSidedP(3, 3), 0.1);
+  EXPECT_DOUBLE_EQ(korvid::compare::SmallestTwoSidedP(22, 3), 2.0 / 2300);
+  EXPECT_DOUBLE_EQ(korvid::compare::SmallestTwoSidedP(1, 1), 1);
+  EXPECT_GT(korvid::compare::SmallestTwoSidedP(1'000'000, 1'000'000), 0);
+}
+
 }  // namespace

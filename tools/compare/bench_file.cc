@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "tools/compare/bench_line.h"
+#include "tools/compare/bounded_text.h"
 
 namespace korvid::compare {
 namespace {
@@ -52,9 +54,15 @@ runner::Result<bool> AddResult(BenchFile& file, BenchLine&& line, std::size_t li
     same_units = series->metrics[i].unit == line.measurements[i].unit;
   }
   if (!same_units) {
-    return runner::Result<bool>::Error(fmt::format(
-        "{}:{}: {}: mixed units: this line has \"{}\", line {} has \"{}\"", file.path, line_number,
-        line.name, UnitList(line.measurements), series->first_line, UnitList(*series)));
+    return runner::Result<bool>::Error(
+        fmt::format("{}:{}: {}: mixed units: this line has {}, line {} has {}", file.path,
+                    line_number, line.name, Quoted(UnitList(line.measurements)), series->first_line,
+                    Quoted(UnitList(*series))));
+  }
+  if (!line.time_unit_read.empty() &&
+      std::find(file.converted_time_units.begin(), file.converted_time_units.end(),
+                line.time_unit_read) == file.converted_time_units.end()) {
+    file.converted_time_units.push_back(line.time_unit_read);
   }
   for (std::size_t i = 0; i < line.measurements.size(); ++i) {
     series->metrics[i].samples.push_back({line.measurements[i].value, line_number});

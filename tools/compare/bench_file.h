@@ -38,6 +38,8 @@ struct BenchFile {
   // Run names with a name field but no result (failed or cut short), with
   // their lines: reported, never counted as samples.
   std::vector<std::pair<std::string, std::size_t>> unfinished_runs;
+  // Units of times converted to ns/op ("us/op"), in the order first seen.
+  std::vector<std::string> converted_time_units;
 
   const BenchSeries* Find(std::string_view name) const;
 };

@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "tools/compare/bounded_text.h"
+#include "tools/compare/metric_units.h"
+
 namespace korvid::compare {
 namespace {
 
@@ -25,6 +28,20 @@ std::vector<std::string_view> SplitFields(std::string_view text) {
     if (i > start) fields.push_back(text.substr(start, i - start));
   }
   return fields;
+}
+
+std::string NameTooLong(std::string_view name) {
+  return fmt::format("benchmark name {} is longer than {} bytes", Quoted(name), kMaxNameLength);
+}
+
+// Why a unit cannot be one, or empty: units are short and printable.
+std::string UnitProblem(std::string_view unit) {
+  if (unit.size() > kMaxUnitLength) return fmt::format("is longer than {} bytes", kMaxUnitLength);
+  for (char c : unit) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return "holds a control character";
+  }
+  return "";
 }
 
 bool ParseCount(std::string_view text, std::int64_t& count) {
@@ -72,8 +89,10 @@ runner::Result<BenchLine> ParseBenchLine(std::string_view line) {
   // mode, or a failed preliminary call).
   if (line.starts_with(kFailurePrefix) &&
       line.substr(kFailurePrefix.size()).starts_with(kBenchmarkPrefix)) {
+    const std::string_view name = line.substr(kFailurePrefix.size());
+    if (name.size() > kMaxNameLength) return R::Error(NameTooLong(name));
     parsed.kind = BenchLine::Kind::kUnfinishedRun;
-    parsed.name = std::string(line.substr(kFailurePrefix.size()));
+    parsed.name = std::string(name);
     return R::Ok(parsed);
   }
   if (!line.starts_with(kBenchmarkPrefix)) return R::Ok(parsed);
@@ -85,6 +104,7 @@ runner::Result<BenchLine> ParseBenchLine(std::string_view line) {
     const char next = name[kBenchmarkPrefix.size()];
     if (next >= 'a' && next <= 'z') return R::Ok(parsed);
   }
+  if (name.size() > kMaxNameLength) return R::Error(NameTooLong(name));
   const std::string_view rest = line.substr(name_end);
   const std::vector<std::string_view> fields = SplitFields(rest);
   parsed.name = std::string(name);
@@ -100,38 +120,62 @@ runner::Result<BenchLine> ParseBenchLine(std::string_view line) {
   }
   if (!ParseCount(fields[0], parsed.iterations)) {
     return R::Error(
-        fmt::format("{}: iteration count \"{}\" is not a whole number", name, fields[0]));
+        fmt::format("{}: iteration count {} is not a whole number", name, Quoted(fields[0])));
   }
   if (fields.size() % 2 == 0) {
-    return R::Error(fmt::format("{}: value \"{}\" has no unit", name, fields.back()));
+    return R::Error(fmt::format("{}: value {} has no unit", name, Quoted(fields.back())));
   }
-  bool has_time = false;
+  std::string_view time_unit;  // as the line writes it
+  bool only_lab_memory = true;
   for (std::size_t i = 1; i + 1 < fields.size(); i += 2) {
-    Measurement measurement;
-    measurement.unit = std::string(fields[i + 1]);
+    const std::string_view number = fields[i], unit = fields[i + 1];
     double ignored = 0;
-    if (ParseDecimal(fields[i + 1], ignored)) {
-      return R::Error(fmt::format("{}: value \"{}\" is followed by the number \"{}\", not a unit",
-                                  name, fields[i], fields[i + 1]));
+    if (ParseDecimal(unit, ignored)) {
+      return R::Error(fmt::format("{}: value {} is followed by the number {}, not a unit", name,
+                                  Quoted(number), Quoted(unit)));
     }
-    if (!ParseDecimal(fields[i], measurement.value)) {
-      return R::Error(
-          fmt::format("{}: malformed number \"{}\" for {}", name, fields[i], fields[i + 1]));
+    if (const std::string why = UnitProblem(unit); !why.empty()) {
+      return R::Error(fmt::format("{}: unit {} {}", name, Quoted(unit), why));
+    }
+    Measurement measurement;
+    measurement.unit = std::string(unit);
+    if (!ParseDecimal(number, measurement.value)) {
+      return R::Error(fmt::format("{}: malformed number {} for {}", name, Quoted(number), unit));
+    }
+    if (measurement.value < 0 && IsNonNegativeUnit(unit)) {
+      return R::Error(fmt::format("{}: negative value {} for {}: a time or count is never below 0",
+                                  name, Quoted(number), unit));
     }
     for (const Measurement& earlier : parsed.measurements) {
       if (earlier.unit == measurement.unit) {
-        return R::Error(fmt::format("{}: unit {} appears twice", name, measurement.unit));
+        return R::Error(fmt::format("{}: unit {} appears twice", name, unit));
       }
     }
-    if (measurement.unit == kTimeUnit) {
-      has_time = true;
+    only_lab_memory = only_lab_memory && IsLabMemoryUnit(unit);
+    if (const double nanoseconds = NanosecondsPer(unit); nanoseconds != 0) {
+      if (!time_unit.empty()) {
+        return R::Error(
+            fmt::format("{}: two times per operation, in {} and {}", name, time_unit, unit));
+      }
+      time_unit = unit;
+      // Every time is compared in ns/op, whatever unit the file used.
+      measurement.value *= nanoseconds;
+      if (!std::isfinite(measurement.value)) {
+        return R::Error(fmt::format("{}: {} {} is beyond the range of a time in ns/op", name,
+                                    Quoted(number), unit));
+      }
+      measurement.unit = std::string(kTimeUnit);
+      if (unit != kTimeUnit) parsed.time_unit_read = std::string(unit);
       parsed.measurements.insert(parsed.measurements.begin(), std::move(measurement));
     } else {
       parsed.measurements.push_back(std::move(measurement));
     }
   }
-  if (!has_time)
+  // The lab leaves the time out when it is 0, and prints nothing but its
+  // memory columns then. Any other line without a time has no time.
+  if (time_unit.empty() && only_lab_memory) {
     parsed.measurements.insert(parsed.measurements.begin(), {std::string(kTimeUnit), 0});
+  }
   parsed.kind = BenchLine::Kind::kResult;
   return R::Ok(parsed);
 }

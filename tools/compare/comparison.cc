@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tools/compare/geometric_mean.h"
+#include "tools/compare/metric_units.h"
 
 namespace korvid::compare {
 namespace {
@@ -61,6 +62,7 @@ std::optional<GeomeanRow> GeomeanOfComplete(const std::vector<ComparisonRow>& ro
 MetricComparison CompareMetric(const std::vector<BenchFile>& files, const std::string& unit) {
   MetricComparison metric;
   metric.unit = unit;
+  metric.counted = IsCountedUnit(unit);
   std::vector<std::string> names;  // the base's order, then the others'
   for (const BenchFile& file : files) {
     for (const BenchSeries& series : file.benchmarks) {
@@ -89,7 +91,9 @@ MetricComparison CompareMetric(const std::vector<BenchFile>& files, const std::s
     }
     row.changes.resize(files.size());
     for (std::size_t f = 1; f < files.size(); ++f) {
-      if (row.cells[f]) row.changes[f] = CompareWithBase(*row.cells[0], *row.cells[f]);
+      if (row.cells[f]) {
+        row.changes[f] = CompareWithBase(*row.cells[0], *row.cells[f], metric.counted);
+      }
     }
     metric.rows.push_back(std::move(row));
   }
@@ -118,6 +122,9 @@ SeriesSummary Summarize(const std::vector<Sample>& samples) {
   summary.samples = samples;
   const std::vector<double> values = Values(samples);
   summary.median = Median(values);
+  const auto [min, max] = std::minmax_element(values.begin(), values.end());
+  summary.min = *min;
+  summary.max = *max;
   summary.interval = MedianConfidenceInterval(values, kConfidenceLevel);
   summary.spread = QuartileSpread(values);
   const double iqr = summary.spread.q3 - summary.spread.q1;
@@ -135,16 +142,19 @@ SeriesSummary Summarize(const std::vector<Sample>& samples) {
   return summary;
 }
 
-Change CompareWithBase(const SeriesSummary& base, const SeriesSummary& other) {
+Change CompareWithBase(const SeriesSummary& base, const SeriesSummary& other, bool counted) {
   Change change;
   if (base.median == 0) {
     change.delta = other.median == 0 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
   } else {
     change.delta = (other.median - base.median) / std::fabs(base.median);
   }
-  if (base.samples.size() < kMinSamplesForTest || other.samples.size() < kMinSamplesForTest) {
+  if (counted) {
+    change.counted = true;
+    change.significant = change.delta != 0;
     return change;
   }
+  if (SmallestTwoSidedP(other.samples.size(), base.samples.size()) > kSignificance) return change;
   change.tested = true;
   // The new file first: a small p_less means the new values tend to be lower.
   change.test = MannWhitneyU(Values(other.samples), Values(base.samples));
@@ -160,6 +170,7 @@ Comparison Compare(const std::vector<BenchFile>& files) {
     for (const BenchSeries& series : files[f].benchmarks) {
       for (const MetricSamples& metric : series.metrics) AppendOnce(units, metric.unit);
     }
+    comparison.converted_time_units.push_back(files[f].converted_time_units);
     for (const auto& [name, line] : files[f].unfinished_runs) {
       comparison.unfinished_runs.push_back({f, name, line});
     }

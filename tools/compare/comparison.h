@@ -5,7 +5,10 @@
 // of the median, quartiles, outliers and relative spread. With two files or
 // more the first is the base: every other file's median is compared with it
 // (delta of medians, Mann-Whitney U), and a geometric-mean row sums up the
-// benchmarks that every file holds.
+// benchmarks that every file holds. The test is made only when the sample
+// sizes let it reach kSignificance at all (3 against 3 cannot: its smallest
+// p is 0.1; 3 against 22 can). Counted metrics (metric_units.h) get no
+// test: their figures do not vary from run to run, so any change is real.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +25,6 @@ namespace korvid::compare {
 inline constexpr double kConfidenceLevel = 0.95;
 // A difference counts when the two-sided p-value is at most this.
 inline constexpr double kSignificance = 0.05;
-// With fewer samples on a side, even a complete separation cannot reach
-// p <= 0.05 for equal sizes (3 against 3 gives p = 0.1), so no test is made.
-inline constexpr std::size_t kMinSamplesForTest = 4;
 // Quartile fences mean little below this many samples.
 inline constexpr std::size_t kMinSamplesForOutliers = 4;
 // Interquartile range over median above this marks a noisy series.
@@ -33,6 +33,8 @@ inline constexpr double kNoisySpread = 0.10;
 struct SeriesSummary {
   std::vector<Sample> samples;  // in file order
   double median = 0;
+  double min = 0;
+  double max = 0;
   MedianInterval interval;
   Spread spread;
   double relative_spread = 0;  // IQR / |median|; infinite when the median is 0 and IQR is not
@@ -41,7 +43,9 @@ struct SeriesSummary {
 };
 
 struct Change {
-  bool tested = false;  // false: fewer than kMinSamplesForTest on a side
+  // false: a counted metric, or sizes that cannot reach kSignificance
+  bool tested = false;
+  bool counted = false;
   // (new median - base median) / |base median|; 0 when both are 0, NaN when
   // only the base median is 0.
   double delta = 0;
@@ -70,6 +74,7 @@ struct UnmatchedBenchmark {
 
 struct MetricComparison {
   std::string unit;
+  bool counted = false;  // IsCountedUnit(unit)
   std::vector<ComparisonRow> rows;
   std::optional<GeomeanRow> geomean;  // with two files or more, when any benchmark qualifies
   std::vector<UnmatchedBenchmark> unmatched;  // with two files or more: nothing to compare with
@@ -89,10 +94,13 @@ struct Comparison {
   std::vector<std::string> labels;
   std::vector<MetricComparison> metrics;  // in the order the units first appear
   std::vector<UnfinishedRun> unfinished_runs;
+  // Per file, the time units other than ns/op it held (all shown in ns/op).
+  std::vector<std::vector<std::string>> converted_time_units;
 };
 
 SeriesSummary Summarize(const std::vector<Sample>& samples);
-Change CompareWithBase(const SeriesSummary& base, const SeriesSummary& other);
+// `counted`: the metric is counted, so the delta stands without a test.
+Change CompareWithBase(const SeriesSummary& base, const SeriesSummary& other, bool counted = false);
 Comparison Compare(const std::vector<BenchFile>& files);
 
 }  // namespace korvid::compare

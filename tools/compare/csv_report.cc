@@ -71,7 +71,9 @@ std::string RenderCsv(const Comparison& comparison) {
           record.role = "base";
         } else {
           record.change = &*row.changes[f];
-          record.role = record.change->tested ? "compared" : "too few samples";
+          record.role = record.change->counted  ? "counted"
+                        : record.change->tested ? "compared"
+                                                : "too few samples";
         }
         text += Line(record);
       }

@@ -5,9 +5,11 @@
 //   relative_spread,outliers,role,delta,p_value,test
 //
 // role: "single" (one file), "base", "compared", "too few samples" (no
-// test), "unmatched" (nothing to compare with), "geomean" (the geometric
+// test can reach significance), "counted" (a counted metric: exact delta,
+// no test), "unmatched" (nothing to compare with), "geomean" (the geometric
 // mean of the medians; n is the number of benchmarks). test: "exact" or
-// "normal" when a test was made.
+// "normal" when a test was made. A p_value of 0 is below the smallest
+// double (the normal approximation's tail underflows past about 1e-308).
 #pragma once
 
 #include <string>

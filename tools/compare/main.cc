@@ -1,7 +1,10 @@
 // korvid-compare: reads files of the lab's benchmark output and prints what
 // changed between them. Every input is read and checked before anything is
 // printed, so a bad file leaves no partial table behind.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +27,17 @@ int Fail(const std::string& message, bool with_usage) {
   return kStatusBadInput;
 }
 
-bool WriteWhole(const std::string& path, const std::string& text) {
+// Writes the whole text to a new file at path; on failure, the system's
+// reason (a full disk shows only when the buffered rest is flushed).
+std::optional<std::string> WriteWhole(const std::string& path, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
+  if (file == nullptr) return std::strerror(errno);
+  std::optional<std::string> failure;
+  if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) {
+    failure = std::strerror(errno);
+  }
+  if (std::fclose(file) != 0 && !failure) failure = std::strerror(errno);
+  return failure;
 }
 
 }  // namespace
@@ -63,9 +72,14 @@ int main(int argc, char** argv) {
       break;
   }
   const std::string& svg_path = options.value().svg_path;
-  if (!svg_path.empty() && !WriteWhole(svg_path, korvid::compare::RenderSvg(comparison))) {
-    return Fail(svg_path + ": cannot write the plot", false);
+  if (!svg_path.empty()) {
+    if (const auto failure = WriteWhole(svg_path, korvid::compare::RenderSvg(comparison))) {
+      return Fail(svg_path + ": cannot write the plot: " + *failure, false);
+    }
   }
-  std::fwrite(output.data(), 1, output.size(), stdout);
-  return std::fflush(stdout) == 0 ? kStatusOk : kStatusBadInput;
+  if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() ||
+      std::fflush(stdout) != 0) {
+    return Fail(std::string("standard output: ") + std::strerror(errno), false);
+  }
+  return kStatusOk;
 }

@@ -90,12 +90,19 @@ UTest ExactTest(const std::vector<TieGroup>& groups, std::size_t nx, std::size_t
   // All values equal (byte and allocation counts often are): every split
   // gives the same sum.
   if (groups.size() == 1) return test;
-  const std::vector<double> counts = DoubledRankSumCounts(groups, nx, nx + ny);
+  // Count the splits by the smaller sample's sum, which keeps the table
+  // small: when that is y, x's sum is the pooled total less y's, so x's
+  // lower tail is y's upper tail.
+  const std::size_t pooled = nx + ny;
+  const bool count_y = ny < nx;
+  const std::vector<double> counts = DoubledRankSumCounts(groups, count_y ? ny : nx, pooled);
+  const std::size_t doubled_total = pooled * (pooled + 1);
   double total = 0, at_most = 0, at_least = 0;
   for (std::size_t s = 0; s < counts.size(); ++s) {
+    const std::size_t x_sum = count_y ? doubled_total - s : s;
     total += counts[s];
-    if (s <= doubled_rank_sum) at_most += counts[s];
-    if (s >= doubled_rank_sum) at_least += counts[s];
+    if (x_sum <= doubled_rank_sum) at_most += counts[s];
+    if (x_sum >= doubled_rank_sum) at_least += counts[s];
   }
   test.p_less = at_most / total;
   test.p_greater = at_least / total;
@@ -124,6 +131,16 @@ UTest NormalTest(const std::vector<TieGroup>& groups, std::size_t nx, std::size_
 
 }  // namespace
 
+double SmallestTwoSidedP(std::size_t nx, std::size_t ny) {
+  const std::size_t smaller = std::min(nx, ny), pooled = nx + ny;
+  // C(pooled, smaller), stopping once p is far below any threshold.
+  double splits = 1;
+  for (std::size_t i = 1; i <= smaller && splits < 1e300; ++i) {
+    splits = splits * static_cast<double>(pooled - smaller + i) / static_cast<double>(i);
+  }
+  return std::min(1.0, 2 / splits);
+}
+
 UTest MannWhitneyU(std::span<const double> x, std::span<const double> y) {
   const std::vector<TieGroup> groups = PooledTieGroups(x, y);
   std::size_t doubled_rank_sum = 0;
@@ -131,8 +148,8 @@ UTest MannWhitneyU(std::span<const double> x, std::span<const double> y) {
   const std::size_t nx = x.size(), ny = y.size();
   // U = R - nx (nx + 1) / 2 with R the first sample's rank sum.
   const double u = (static_cast<double>(doubled_rank_sum) - static_cast<double>(nx * (nx + 1))) / 2;
-  UTest test = nx + ny <= kExactLimit ? ExactTest(groups, nx, ny, doubled_rank_sum)
-                                      : NormalTest(groups, nx, ny, u);
+  UTest test = UsesExactTest(nx, ny) ? ExactTest(groups, nx, ny, doubled_rank_sum)
+                                     : NormalTest(groups, nx, ny, u);
   test.u = u;
   test.p_less = std::min(test.p_less, 1.0);
   test.p_greater = std::min(test.p_greater, 1.0);

@@ -13,9 +13,10 @@ inline constexpr double kLogScaleRatio = 100;
 class PlotScale {
  public:
   // A scale covering every value, with a little room at both ends. Binary
-  // (byte counts) puts linear ticks on multiples of a power of two.
+  // (byte counts) puts linear ticks on multiples of a power of two; whole
+  // (counts of whole things) keeps linear ticks on whole numbers.
   // REQUIRES: values is not empty.
-  static PlotScale Covering(std::span<const double> values, bool binary);
+  static PlotScale Covering(std::span<const double> values, bool binary, bool whole = false);
 
   bool logarithmic() const { return logarithmic_; }
   double low() const { return low_; }
@@ -30,10 +31,11 @@ class PlotScale {
   std::vector<double> Ticks() const;
 
  private:
-  PlotScale(bool logarithmic, bool binary, double low, double high)
-      : logarithmic_(logarithmic), binary_(binary), low_(low), high_(high) {}
+  PlotScale(bool logarithmic, bool binary, bool whole, double low, double high)
+      : logarithmic_(logarithmic), binary_(binary), whole_(whole), low_(low), high_(high) {}
   bool logarithmic_;
   bool binary_;
+  bool whole_;
   double low_;
   double high_;
 };

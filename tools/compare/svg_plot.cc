@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/compare/metric_units.h"
 #include "tools/compare/plot_scale.h"
 #include "tools/compare/value_format.h"
 
@@ -27,6 +28,11 @@ constexpr double kAxisHeight = 58;
 constexpr double kPanelGap = 24;
 constexpr const char* kFont = "DejaVu Sans, Arial, sans-serif";
 constexpr const char* kMonoFont = "DejaVu Sans Mono, Consolas, monospace";
+// More samples than this on one line are drawn as a density strip.
+constexpr std::size_t kMaxDrawnSamples = 250;
+constexpr double kDensityColumn = 2;
+// Equal samples are stacked over this many pixels at most.
+constexpr double kTieStackHeight = 12;
 constexpr const char* kColors[] = {"#3b6fb6", "#e07b24", "#3a9a4a",
                                    "#c0392b", "#7d5ba6", "#8c6d31"};
 
@@ -76,35 +82,106 @@ std::string Text(double x, double y, std::string_view anchor, double size, std::
 }
 
 std::string AnnotationText(const Change& change) {
-  if (!change.tested) return fmt::format("~ (n<{})", kMinSamplesForTest);
+  if (change.counted) return fmt::format("{} (counted)", FormatDelta(change.delta));
+  if (!change.tested) return "~ (too few)";
   const std::string p = FormatPValue(change.test.p_two_sided);
   if (!change.significant) return fmt::format("~ (p={})", p);
   return fmt::format("{} (p={})", FormatDelta(change.delta), p);
 }
 
+std::string Dot(double x, double y, const char* color) {
+  return fmt::format(
+      "<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"2.6\" fill=\"{}\" fill-opacity=\"0.75\"/>\n", x, y,
+      color);
+}
+
+// Up to kMaxDrawnSamples: every sample a dot. Equal samples are stacked
+// across the line's height with their count beside them; the others get a
+// small vertical spread so that close values do not hide each other.
+std::string SampleDots(const Layout& layout, const PlotScale& scale, const SeriesSummary& summary,
+                       const char* color, double y) {
+  std::vector<double> sorted;
+  sorted.reserve(summary.samples.size());
+  for (const Sample& sample : summary.samples) sorted.push_back(sample.value);
+  std::sort(sorted.begin(), sorted.end());
+  std::string svg;
+  std::size_t singles = 0;
+  for (std::size_t start = 0; start < sorted.size();) {
+    std::size_t end = start + 1;
+    while (end < sorted.size() && sorted[end] == sorted[start]) ++end;
+    const std::size_t count = end - start;
+    const double x = layout.X(scale, sorted[start]);
+    if (count == 1) {
+      svg += Dot(x, y + (static_cast<double>(singles++ % 5) - 2) * 1.5, color);
+    } else {
+      const double step = std::min(kTieStackHeight / static_cast<double>(count - 1), 4.0);
+      const double first = y - step * static_cast<double>(count - 1) / 2;
+      for (std::size_t i = 0; i < count; ++i) {
+        svg += Dot(x, first + step * static_cast<double>(i), color);
+      }
+      svg += Text(x + 4, y - 3, "start", 9, fmt::format("fill=\"{}\"", color),
+                  fmt::format("×{}", count));
+    }
+    start = end;
+  }
+  return svg;
+}
+
+// Beyond kMaxDrawnSamples: the samples counted in columns kDensityColumn
+// pixels wide and drawn as one strip, darker where more samples fall, so
+// that the picture's size does not grow with the sample count.
+std::string SampleDensity(const Layout& layout, const PlotScale& scale,
+                          const SeriesSummary& summary, const char* color, double y) {
+  const double width = layout.plot_right - layout.plot_left;
+  const auto columns = static_cast<std::size_t>(std::ceil(width / kDensityColumn)) + 1;
+  std::vector<std::size_t> counts(columns, 0);
+  for (const Sample& sample : summary.samples) {
+    const double at = (layout.X(scale, sample.value) - layout.plot_left) / kDensityColumn;
+    const auto column = static_cast<std::size_t>(std::clamp(at, 0.0, double(columns - 1)));
+    ++counts[column];
+  }
+  const double most = static_cast<double>(*std::max_element(counts.begin(), counts.end()));
+  std::string svg;
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (counts[c] == 0) continue;
+    svg += fmt::format(
+        "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{}\" height=\"10\" fill=\"{}\" "
+        "fill-opacity=\"{:.2f}\"/>\n",
+        layout.plot_left + static_cast<double>(c) * kDensityColumn, y - 5, kDensityColumn, color,
+        0.15 + 0.85 * static_cast<double>(counts[c]) / most);
+  }
+  return svg;
+}
+
 // One file's line inside a benchmark row.
 std::string SeriesLine(const Layout& layout, const PlotScale& scale, const SeriesSummary& summary,
-                       std::size_t file, double y) {
+                       bool counted, std::size_t file, double y) {
   std::string svg;
   const char* color = FileColor(file);
   const double low = layout.X(scale, summary.interval.low);
   const double high = layout.X(scale, summary.interval.high);
-  svg += fmt::format(
-      "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"8\" fill=\"{}\" "
-      "fill-opacity=\"0.30\" stroke=\"{}\" stroke-width=\"1\"/>\n",
-      low, y - 4, std::max(high - low, 1.0), color, color);
-  // A small vertical spread keeps equal samples from hiding each other.
-  for (std::size_t i = 0; i < summary.samples.size(); ++i) {
-    const double jitter = (static_cast<double>(i % 5) - 2) * 1.5;
+  // A counted figure has no interval: its samples do not vary by chance.
+  if (!counted) {
     svg += fmt::format(
-        "<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"2.6\" fill=\"{}\" fill-opacity=\"0.75\"/>\n",
-        layout.X(scale, summary.samples[i].value), y + jitter, color);
+        "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"8\" fill=\"{}\" "
+        "fill-opacity=\"0.30\" stroke=\"{}\" stroke-width=\"1\"/>\n",
+        low, y - 4, std::max(high - low, 1.0), color, color);
+  }
+  if (summary.samples.size() > kMaxDrawnSamples) {
+    svg += SampleDensity(layout, scale, summary, color, y);
+  } else {
+    svg += SampleDots(layout, scale, summary, color, y);
   }
   const double median = layout.X(scale, summary.median);
   svg += fmt::format(
       "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#1a1a1a\" "
       "stroke-width=\"2.5\"/>\n",
       median, y - 7, median, y + 7);
+  // Too few samples for the level: the bar is [min, max]; say what it covers.
+  if (!counted && summary.samples.size() >= 2 && !summary.interval.reaches_level) {
+    svg += Text(std::max(high, median) + 6, y + 3.5, "start", 9, fmt::format("fill=\"{}\"", color),
+                fmt::format("{:.1f}%", summary.interval.level * 100));
+  }
   return svg;
 }
 
@@ -124,7 +201,8 @@ std::string Panel(const Comparison& comparison, const MetricComparison& metric,
     svg += Text(kMargin, top + 44, "start", 13, "", "no benchmark to compare");
     return svg;
   }
-  const PlotScale scale = PlotScale::Covering(values, metric.unit.starts_with("B/"));
+  const PlotScale scale =
+      PlotScale::Covering(values, metric.unit.starts_with("B/"), IsWholeCountUnit(metric.unit));
   const double rows_top = top + kPanelTitleHeight;
   const double rows_bottom = rows_top + layout.row_height * static_cast<double>(metric.rows.size());
 
@@ -161,7 +239,7 @@ std::string Panel(const Comparison& comparison, const MetricComparison& metric,
                 fmt::format("font-family=\"{}\"", kMonoFont), row.benchmark);
     for (std::size_t f = 0; f < row.cells.size(); ++f) {
       const double y = row_top + kRowPadding / 2 + kFileLineHeight * (static_cast<double>(f) + 0.5);
-      if (row.cells[f]) svg += SeriesLine(layout, scale, *row.cells[f], f, y);
+      if (row.cells[f]) svg += SeriesLine(layout, scale, *row.cells[f], metric.counted, f, y);
       if (f > 0 && row.changes[f]) {
         const bool significant = row.changes[f]->significant;
         svg += Text(
@@ -179,6 +257,35 @@ double PanelHeight(const MetricComparison& metric, const Layout& layout) {
          kAxisHeight;
 }
 
+// What the legend has to explain: only what the picture shows.
+struct Marks {
+  bool short_interval = false;
+  bool ties = false;
+  bool density = false;
+};
+
+Marks MarksShown(const Comparison& comparison) {
+  Marks marks;
+  for (const MetricComparison& metric : comparison.metrics) {
+    for (const ComparisonRow& row : metric.rows) {
+      for (const auto& cell : row.cells) {
+        if (!cell) continue;
+        const std::size_t n = cell->samples.size();
+        if (!metric.counted && n >= 2 && !cell->interval.reaches_level) marks.short_interval = true;
+        if (n > kMaxDrawnSamples) {
+          marks.density = true;
+          continue;
+        }
+        std::vector<double> values;
+        for (const Sample& sample : cell->samples) values.push_back(sample.value);
+        std::sort(values.begin(), values.end());
+        if (std::adjacent_find(values.begin(), values.end()) != values.end()) marks.ties = true;
+      }
+    }
+  }
+  return marks;
+}
+
 std::string Legend(const Comparison& comparison, double y) {
   std::string svg;
   double x = kMargin;
@@ -191,8 +298,18 @@ std::string Legend(const Comparison& comparison, double y) {
     svg += Text(x + 17, y, "start", 13, "", label);
     x += 17 + static_cast<double>(DisplayWidth(label)) * 7.5 + 24;
   }
-  svg += Text(kMargin, y + 20, "start", 12, "fill=\"#555\"",
-              "dots: samples; bar: 95% confidence interval of the median; black tick: median");
+  const Marks marks = MarksShown(comparison);
+  std::string key = "dots: samples; bar: 95% confidence interval of the median";
+  if (marks.short_interval)
+    key += " (a percentage beside it: too few samples, [min, max] covers that)";
+  key += "; black tick: median";
+  if (marks.ties) key += "; ×n: n equal samples";
+  svg += Text(kMargin, y + 20, "start", 12, "fill=\"#555\"", key);
+  if (marks.density) {
+    svg += Text(kMargin, y + 36, "start", 12, "fill=\"#555\"",
+                fmt::format("strip: more than {} samples on a line, darker where more fall",
+                            kMaxDrawnSamples));
+  }
   return svg;
 }
 
@@ -213,7 +330,7 @@ std::string RenderSvg(const Comparison& comparison) {
   layout.plot_right = layout.width - kMargin - annotation;
   layout.row_height = kRowPadding + kFileLineHeight * static_cast<double>(layout.files);
 
-  const double header_height = 84;
+  const double header_height = 100;
   double height = header_height;
   for (const MetricComparison& metric : comparison.metrics) {
     height += PanelHeight(metric, layout) + kPanelGap;

@@ -52,7 +52,7 @@ std::string RenderText(const Report& report) {
         widths[c] = std::max(widths[c], DisplayWidth(row[c]));
     }
     text += table.title + '\n';
-    text += TextLine(table.header, widths);
+    if (!table.header.empty()) text += TextLine(table.header, widths);
     for (const auto& row : table.rows) text += TextLine(row, widths);
     for (const std::string& note : table.notes) text += "  " + note + '\n';
   }
@@ -66,10 +66,12 @@ std::string RenderMarkdown(const Report& report) {
   for (const ReportTable& table : report.tables) {
     if (!text.empty()) text += '\n';
     text += "**" + table.title + "**\n\n";
-    text += MarkdownLine(table.header);
-    std::string rule = "|";
-    for (std::size_t c = 0; c < table.header.size(); ++c) rule += c == 0 ? "---|" : "---:|";
-    text += rule + '\n';
+    if (!table.header.empty()) {
+      text += MarkdownLine(table.header);
+      std::string rule = "|";
+      for (std::size_t c = 0; c < table.header.size(); ++c) rule += c == 0 ? "---|" : "---:|";
+      text += rule + '\n';
+    }
     for (const auto& row : table.rows) text += MarkdownLine(row);
     if (!table.notes.empty()) text += '\n';
     for (const std::string& note : table.notes) text += "- " + MarkdownCell(note) + '\n';

@@ -7,6 +7,9 @@
 
 namespace korvid::compare {
 
+// A table without rows (every benchmark of the metric was in one file only)
+// shows no header: its title and notes.
+//
 // Each table: its title, the header, the rows with the first column to the
 // left and the others to the right, two spaces between columns, then its
 // notes; a blank line between tables; the report's notes at the end.

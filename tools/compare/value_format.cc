@@ -18,6 +18,9 @@ constexpr Scale kByteScales[] = {
     {1024.0 * 1024 * 1024, " GiB"}, {1024.0 * 1024, " MiB"}, {1024.0, " KiB"}, {1, " B"}};
 constexpr Scale kCountScales[] = {{1e9, "G"}, {1e6, "M"}, {1e3, "k"}, {1, ""}};
 
+// Mantissas from this up are written in exponent form.
+constexpr double kLargestPlain = 1e5;
+
 bool IsByteUnit(std::string_view unit) { return unit.starts_with("B/"); }
 
 double RoundToSignificant(double value, int digits) {
@@ -59,6 +62,12 @@ std::string Scaled(const Scale (&scales)[N], double value, int digits, bool trim
     --pick;
     mantissa = RoundToSignificant(value / scales[pick].factor, digits);
   }
+  // Beyond the largest scale, exponent form rather than a row of digits.
+  if (std::fabs(mantissa) >= kLargestPlain) {
+    return (trim ? fmt::format("{:.{}g}", mantissa, digits)
+                 : fmt::format("{:.{}e}", mantissa, digits - 1)) +
+           scales[pick].suffix;
+  }
   return FormatMantissa(mantissa, digits, trim) + scales[pick].suffix;
 }
 
@@ -96,12 +105,33 @@ std::string FormatShortValue(std::string_view unit, double value, int digits) {
 
 std::string FormatDelta(double fraction) {
   if (std::isnan(fraction)) return "n/a";
-  return fmt::format("{:+.2f}%", fraction * 100);
+  const double percent = fraction * 100;
+  if (std::fabs(percent) >= kLargestPlain) return fmt::format("{:+.3e}%", percent);
+  // A change too small for two decimals is still not "+0.00%".
+  if (percent != 0 && std::fabs(percent) < 0.005) return fmt::format("{:+.2g}%", percent);
+  return fmt::format("{:+.2f}%", percent);
+}
+
+std::string FormatPercent(double percent) {
+  if (std::fabs(percent) >= kLargestPlain) return fmt::format("{:.3e}%", percent);
+  return fmt::format("{:.1f}%", percent);
 }
 
 std::string FormatPValue(double p) {
   if (p >= 0.001) return fmt::format("{:.3f}", p);
+  // Below this the normal approximation's tail has run out of precision
+  // (and reaches 0): only the bound is known.
+  if (p < 1e-300) return "< 1e-300";
   return fmt::format("{:.1e}", p);
+}
+
+std::string FormatCountedValue(double value) { return fmt::format("{}", value); }
+
+std::string FormatCountedDifference(double difference) {
+  if (difference == 0) return "0";
+  // Twelve digits drop the binary noise of a difference of two decimals
+  // (410.2 - 412.75 is -2.5500000000000114).
+  return fmt::format("{:+.12g}", difference);
 }
 
 std::string MetricTitle(std::string_view unit) {

@@ -10,18 +10,31 @@ namespace korvid::compare {
 
 // The value of a metric in `unit` with four significant digits, scaled:
 // "ns/op" to ns, µs, ms or s; units starting "B/" to B, KiB, MiB or GiB;
-// any other unit to k, M or G. Whole numbers below 10000 are written whole.
+// any other unit to k, M or G. Whole numbers below 10000 are written whole;
+// mantissas of 100000 and more in exponent form ("1.000e+20 s").
 std::string FormatValue(std::string_view unit, double value);
 
 // The same with at most `digits` significant digits and no trailing zeros,
 // for plot ticks ("10 µs", "2.5 MiB").
 std::string FormatShortValue(std::string_view unit, double value, int digits);
 
-// "+5.12%", "-0.40%"; "n/a" for NaN.
+// "+5.12%", "-0.40%"; "+0.0012%" when two decimals would show no change;
+// "+1.700e+308%" for a huge one; "n/a" for NaN.
 std::string FormatDelta(double fraction);
 
-// "0.002", and two significant digits in exponent form below 0.001.
+// "39.3%", and exponent form for a huge percentage.
+std::string FormatPercent(double percent);
+
+// "0.002", two significant digits in exponent form below 0.001, and
+// "< 1e-300" below that.
 std::string FormatPValue(double p);
+
+// A counted figure as the file gave it, every digit kept: "31.02".
+std::string FormatCountedValue(double value);
+
+// The difference of two counted figures, signed, to twelve significant
+// digits: "-1.52"; "0" for none.
+std::string FormatCountedDifference(double difference);
 
 // A metric's title: "ns/op (time per operation)", or the unit alone for
 // units other than the lab's three.
