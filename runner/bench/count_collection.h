@@ -5,9 +5,10 @@
 // are left out; the counts are zeroed where the measured time is, and dumped
 // once per run under the run's name.
 //
-// Outside valgrind each request is a handful of instructions (its arguments
-// stored on the stack and a rotate sequence that changes nothing): no call
-// and no system call.
+// Outside valgrind each request would cost a handful of instructions inside
+// the measured time (its arguments stored on the stack and a rotate sequence
+// that changes nothing); behind the flag read once at start-up, each costs
+// one load and one well-predicted branch.
 //
 // Callgrind only toggles collection (there is no "set"), so Start and Stop
 // must alternate; the clock's own running flag guarantees that.
@@ -19,10 +20,21 @@
 
 namespace runner {
 
-inline void StartCountCollection() { CALLGRIND_TOGGLE_COLLECT; }
-inline void StopCountCollection() { CALLGRIND_TOGGLE_COLLECT; }
-inline void ZeroCounts() { CALLGRIND_ZERO_STATS; }
+// Set before main: whether the process runs under any valgrind tool.
+inline const bool kUnderValgrind = [] { return RUNNING_ON_VALGRIND != 0; }();
+
+inline void StartCountCollection() {
+  if (kUnderValgrind) CALLGRIND_TOGGLE_COLLECT;
+}
+inline void StopCountCollection() {
+  if (kUnderValgrind) CALLGRIND_TOGGLE_COLLECT;
+}
+inline void ZeroCounts() {
+  if (kUnderValgrind) CALLGRIND_ZERO_STATS;
+}
 // Writes the counts gathered since the last zero, labelled with run_name.
-inline void DumpCounts(const std::string& run_name) { CALLGRIND_DUMP_STATS_AT(run_name.c_str()); }
+inline void DumpCounts(const std::string& run_name) {
+  if (kUnderValgrind) CALLGRIND_DUMP_STATS_AT(run_name.c_str());
+}
 
 }  // namespace runner

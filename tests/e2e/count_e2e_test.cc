@@ -76,7 +76,9 @@ TEST(Count, CountsTheMeasuredWorkPerIteration) {
   EXPECT_EQ(lines[0].name, "BenchmarkThousandInstructions");
   EXPECT_EQ(lines[0].iterations, 100);
   EXPECT_GE(lines[0].instructions, 1000);
-  EXPECT_LE(lines[0].instructions, 1020);
+  // The loop's own few, and the runner's between the clock reading that
+  // resumes and the one that pauses (about 20).
+  EXPECT_LE(lines[0].instructions, 1040);
   EXPECT_LT(lines[0].l1_misses, 1);
   EXPECT_LT(lines[0].branch_misses, 1);
 
