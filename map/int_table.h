@@ -2,11 +2,14 @@
 // key hash as a parameter (tests force collisions with a constant hash).
 //
 // Storage is a directory of segments (segment_directory.h), each a small
-// table of 16-slot groups probed with one SIMD compare per group
+// table of 15-slot groups probed with one SIMD compare per group
 // (segment.h). A map starts with no storage; its single segment doubles until
 // it reaches kSegmentGroups groups; from then on a full segment splits into
 // two, so growth rehashes one segment at a time: the memory held rises in
 // small steps and never holds a whole old table beside a whole new one.
+// The segments divide the hash range in order (the top bits choose the
+// segment, the next ones the home group), so the map places keys as one flat
+// table of all its groups would.
 //
 // Get and Set handle the common case inline: the key is in its home group,
 // or it is absent and the home group has an empty slot (and, for Set, the
@@ -19,7 +22,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "map/overflow_groups.h"
 #include "map/segment.h"
 #include "map/segment_directory.h"
 #include "map/segment_filler.h"
@@ -27,9 +29,9 @@
 
 namespace korvid::map_internal {
 
-// Directory bits beyond which a full segment grows instead of splitting: the
-// directory uses hash bits 12 and up, below the bits that pick home groups
-// in the largest segments, and 2^24 segments are far more than memory can hold.
+// Directory bits beyond which a full segment grows instead of splitting:
+// 2^24 segments are far more than memory can hold, and the bits after the
+// top 24 still place keys within the largest segments.
 inline constexpr std::uint32_t kMaxDirectoryDepth = 24;
 
 // The largest size hint: one segment of kMaxSegmentGroups groups.
@@ -93,10 +95,10 @@ class IntTable {
 
   std::int64_t Get(std::int64_t key) const {
     const std::uint64_t hash = Hasher{}(key);
-    const ProbeStart start = directory_.Locate(hash);
-    const Group tags(start.home->tags);
+    const GroupStorage* home = directory_.HomeGroup(hash);
+    const Group tags(home->tags);
     for (const std::uint32_t i : tags.Match(WantedTags(hash))) {
-      const Slot& slot = start.home->slots[i];
+      const Slot& slot = home->slots[i];
       if (slot.key == key) [[likely]]
         return slot.value;
     }
@@ -181,86 +183,46 @@ class IntTable {
     directory_.Replace(segment, grown, hash);
   }
 
-  // Splits `segment` on the hash bit after its directory bits: the keys with
-  // that bit set move to a new segment of the same size, the others stay, so
-  // a split copies half a segment. Answers false when every key has the same
-  // bit; the map then holds the same keys in the same number of segments,
-  // and the segment for `hash` is the one to grow.
+  // Splits `segment` on the hash bit after its top bits into two new
+  // segments of the same group count, one bit deeper, and releases it. Each
+  // half covers half of the old hash range, so every key moves to a home
+  // about twice as far into its half; read from a group after a gap, the
+  // keys of each half arrive in ascending order of their new homes, which is
+  // what SegmentFiller needs. Answers false, and changes nothing, when every
+  // key has the same bit or the directory is as deep as it may get: then
+  // only a larger segment helps.
   bool TrySplit(Segment* segment, std::uint64_t hash) {
     const std::uint32_t depth = segment->local_depth();
     if (depth >= kMaxDirectoryDepth) return false;
     directory_.ReserveForSplit(depth);
-    Segment* high = directory_.NewSegment(segment->groups(), depth + 1);
-    // Both halves have the same group count, so each key keeps its home group.
     const std::uint32_t groups = segment->groups();
-    const std::uint32_t start = segment->GroupAfterAGap();
-    SegmentFiller filler(high, start);
-    OverflowGroups overflow(groups);
-    for (std::uint32_t step = 0, group = start; step < groups; ++step) {
-      GroupStorage* storage = segment->group(group);
-      // Only a group after a full one can hold keys whose home is earlier.
-      if (!segment->GroupAt(group).MatchEmpty().Any()) overflow.MarkAfter(group);
-      // The split bit is a coin toss per key: gather the movers as a mask
-      // first, so that only the loop over them branches.
-      std::uint64_t hashes[Segment::kSlots];
-      std::uint32_t movers = 0;
-      for (const std::uint32_t i : segment->Occupied(group)) {
-        hashes[i] = Hasher{}(storage->slots[i].key);
-        movers |= SegmentDirectory::SplitBit(hashes[i], depth) << i;
-      }
-      // Keys in a group after a gap are in their home group, which is the
-      // same in both halves.
-      const bool at_home = !overflow.MayHold(group);
-      for (const std::uint32_t i : BitMask(movers)) {
-        if (at_home) {
-          filler.AddWithHome(storage->slots[i].key, storage->slots[i].value, hashes[i], group);
-        } else {
-          filler.Add(storage->slots[i].key, storage->slots[i].value, hashes[i]);
-        }
-        segment->Remove(storage, i);
-      }
-      group = group + 1 == groups ? 0 : group + 1;
+    Segment* low = directory_.NewSegment(groups, depth + 1);
+    Segment* high;
+    try {
+      high = directory_.NewSegment(groups, depth + 1);
+    } catch (...) {
+      directory_.DiscardSegment(low);
+      throw;
     }
-    if (high->size() == 0) {
+    const std::uint32_t start = segment->GroupAfterAGap();
+    // Old home h becomes 2h or 2h + 1 in the low half, 2h - groups or one
+    // more in the high half.
+    const std::uint32_t doubled = 2 * start;
+    SegmentFiller fillers[2] = {SegmentFiller(low, doubled < groups ? doubled : 0),
+                                SegmentFiller(high, doubled >= groups ? doubled - groups : 0)};
+    // The split bit is a coin toss per key: it picks the filler by index,
+    // not by a branch.
+    ForEachEntry(*segment, start, [&](const Slot& slot) {
+      const std::uint64_t slot_hash = Hasher{}(slot.key);
+      fillers[SegmentDirectory::SplitBit(slot_hash, depth)].Add(slot.key, slot.value, slot_hash);
+    });
+    if (low->size() == 0 || high->size() == 0) {
+      directory_.DiscardSegment(low);
       directory_.DiscardSegment(high);
       return false;
     }
-    if (segment->size() == 0) {
-      // Everything moved: the new segment is the old one, compacted.
-      high->set_local_depth(depth);
-      directory_.Replace(segment, high, hash);
-      return false;
-    }
-    RefillGaps(segment, start, overflow);
-    segment->set_local_depth(depth + 1);
-    directory_.SplitInto(segment, high, hash);
+    directory_.SplitInto(segment, low, high, hash);
     return true;
-  }
-
-  // After keys left `segment`, a key that had probed past a group that is
-  // now not full would no longer be found: moves each such key back to the
-  // first group of its probe with room. Going forward from `start` (where
-  // no probe enters from before) meets every key after the gaps that could
-  // hide it, and a key only ever moves to an earlier group.
-  static void RefillGaps(Segment* segment, std::uint32_t start, const OverflowGroups& overflow) {
-    const std::uint32_t groups = segment->groups();
-    for (std::uint32_t step = 0, group = start; step < groups; ++step) {
-      if (!overflow.MayHold(group)) {
-        group = group + 1 == groups ? 0 : group + 1;
-        continue;
-      }
-      GroupStorage* storage = segment->group(group);
-      for (const std::uint32_t i : segment->Occupied(group)) {
-        const Slot slot = storage->slots[i];
-        const std::uint64_t slot_hash = Hasher{}(slot.key);
-        const std::uint32_t home = ProbeSequence(slot_hash, groups).group();
-        if (home != group && !segment->PathFull(home, group)) {
-          segment->Remove(storage, i);
-          segment->InsertNew(slot.key, slot.value, slot_hash);
-        }
-      }
-      group = group + 1 == groups ? 0 : group + 1;
-    }
   }
 
   // Visits every entry in slot order, starting at group `start` and wrapping.

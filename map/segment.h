@@ -1,7 +1,7 @@
 // A segment: one self-contained open-addressing table of `groups` groups of
-// 16 slots. The map is a directory of segments; each key lives in the segment
-// its hash's directory bits choose, at the group its top bits choose or in a
-// group after it.
+// 15 slots. The map is a directory of segments; each key lives in the segment
+// its hash's top bits choose (the segment's local depth of them), at the home
+// group the bits after those choose or in a group after it.
 //
 //   Segment*    -> +----------------------------------+
 //                  | groups | size | limit | depth .. |  64-byte header
@@ -108,6 +108,12 @@ class alignas(64) Segment {
   }
   Slot& slot(std::uint32_t index) { return group(index / kSlots)->slots[index % kSlots]; }
 
+  // The group where the probe for `hash` starts: the hash bits after the
+  // segment's own top bits, read as a fraction and scaled to the group count.
+  std::uint32_t HomeGroup(std::uint64_t hash) const {
+    return ProbeSequence(hash << local_depth_, groups_).group();
+  }
+
   // The tags of group `index`, for one compare.
   Group GroupAt(std::uint32_t index) const { return Group(group(index)->tags); }
   // The full slots of group `index`.
@@ -118,7 +124,7 @@ class alignas(64) Segment {
   // The slot holding `key`, or nullptr.
   const Slot* Find(std::int64_t key, std::uint64_t hash) const {
     const TagVector& wanted = WantedTags(hash);
-    for (ProbeSequence probe(hash, groups_);; probe.Next()) {
+    for (ProbeSequence probe(hash << local_depth_, groups_);; probe.Next()) {
       const GroupStorage* storage = group(probe.group());
       const Group tags(storage->tags);
       for (const std::uint32_t i : tags.Match(wanted)) {
@@ -133,7 +139,7 @@ class alignas(64) Segment {
   // segment must grow first.
   UpsertResult Upsert(std::int64_t key, std::int64_t value, std::uint64_t hash) {
     const TagVector& wanted = WantedTags(hash);
-    for (ProbeSequence probe(hash, groups_);; probe.Next()) {
+    for (ProbeSequence probe(hash << local_depth_, groups_);; probe.Next()) {
       GroupStorage* storage = group(probe.group());
       const Group tags(storage->tags);
       for (const std::uint32_t i : tags.Match(wanted)) {
@@ -157,7 +163,7 @@ class alignas(64) Segment {
   // answers the slot index. REQUIRES: `key` is absent and size() < slot_count().
   std::uint32_t InsertNew(std::int64_t key, std::int64_t value, std::uint64_t hash) {
     KORVID_MAP_CHECK(size_ < slot_count());
-    for (ProbeSequence probe(hash, groups_);; probe.Next()) {
+    for (ProbeSequence probe(hash << local_depth_, groups_);; probe.Next()) {
       const BitMask empty = GroupAt(probe.group()).MatchEmpty();
       if (empty.Any()) {
         Place(group(probe.group()), empty.Lowest(), TagOf(hash), key, value);
@@ -179,25 +185,6 @@ class alignas(64) Segment {
   void Place(std::uint32_t index, std::uint8_t tag, std::int64_t key, std::int64_t value) {
     Place(group(index / kSlots), index % kSlots, tag, key, value);
   }
-
-  // Empties slot i of `storage`. Keys whose probes passed through the group
-  // may no longer be found; the caller re-places them (see IntTable).
-  void Remove(GroupStorage* storage, std::uint32_t i) {
-    KORVID_MAP_CHECK(i < kSlots && storage->tags[i] != kEmptyTag && size_ > 0);
-    storage->tags[i] = kEmptyTag;
-    --size_;
-  }
-
-  // Whether every group from `home` up to (not including) `group`, wrapping,
-  // is full: what a key in `group` with home group `home` needs to be found.
-  bool PathFull(std::uint32_t home, std::uint32_t group) const {
-    for (std::uint32_t g = home; g != group; g = g + 1 == groups_ ? 0 : g + 1) {
-      if (GroupAt(g).MatchEmpty().Any()) return false;
-    }
-    return true;
-  }
-
-  void set_local_depth(std::uint32_t local_depth) { local_depth_ = local_depth; }
 
   // A group that no probe sequence enters from the group before it, because
   // that one has an empty slot; reading slots from here on, wrapping around,

@@ -1,25 +1,36 @@
-// The directory: 2^depth entries, indexed by hash bits 12 .. 12+depth-1,
+// The directory: 2^depth entries, indexed by the hash's top `depth` bits,
 // each naming the segment that holds the keys with those bits. A segment of
-// local depth d < depth is named by every entry whose low d index bits are
-// its own, 2^(depth - d) entries spaced 2^d apart. Doubling the directory
-// appends a copy of it, since the new index bit is the highest.
+// local depth d < depth is named by the 2^(depth - d) neighbouring entries
+// that share its top d bits. Doubling the directory splits every entry in
+// two, since the new index bit is the lowest.
 //
-//   hash bits 13,12     entries         segments
-//   depth 2              00 --------->  A (local depth 1, bit 12 = 0)
-//                        01 --------->  B (local depth 2)
-//                        10 ---------/  A
+//   top hash bits      entries         segments
+//   depth 2              00 --------->  A (local depth 1, top bit 0)
+//                        01 ---------/
+//                        10 --------->  B (local depth 2)
 //                        11 --------->  C (local depth 2)
 //
-// Each entry is two words in two parallel arrays, the segment and its group
-// count: a lookup reads both with the same index, at once, and then goes
-// straight to the tags without reading the segment's header.
+// The hash, read as a fraction of 1, places a key in one ordered sweep over
+// the whole map: the segment is its top bits and the home group within the
+// segment the bits after them, scaled to the group count. Keys that are
+// spread evenly over the hash range (as a multiplying hash spreads
+// sequential keys) are spread just as evenly over every segment's groups.
 //
-// An empty directory has depth 0 and one entry that names the shared
-// sentinel segment, so lookups never test for "no storage". Clear-all points
-// every entry at the sentinel as well and leaves each segment's tags as they
-// are; a segment is reset and named again when a key is next set in it, so
-// clear-all costs a few writes per segment instead of a pass over the tags.
-// `owners_` keeps the real segment of every entry meanwhile.
+// Each entry is two words in two parallel arrays, read with the same index
+// at once: the scale G << d (G the segment's group count, d its local
+// depth) and the address of group 0 less p * G groups (p the segment's top
+// d bits). The high word of hash * scale is then p * G + the home group, so
+// a lookup goes from the hash to the home group's tags with one multiply
+// and reads no segment header.
+//
+// An empty directory has one entry pair that names the shared sentinel
+// segment, so lookups never test for "no storage". The directory has at
+// least two entries, so that the index is a single shift of the hash (by
+// 64 - depth, never 64). Clear-all points every entry at the sentinel as
+// well and leaves each segment's tags as they are; a segment is reset and
+// named again when a key is next set in it, so clear-all costs a few writes
+// per segment instead of a pass over the tags. `owners_` keeps the real
+// segment of every entry meanwhile.
 #pragma once
 
 #include <cstddef>
@@ -48,10 +59,13 @@ class SegmentDirectory {
   SegmentDirectory& operator=(const SegmentDirectory&) = delete;
   ~SegmentDirectory();
 
-  ProbeStart Locate(std::uint64_t hash) const {
+  GroupStorage* HomeGroup(std::uint64_t hash) const {
     const std::size_t index = IndexOf(hash);
-    return ProbeStart{entries_[index],
-                      entries_[index]->group(ScaleHash(hash, group_counts_[index]))};
+    return reinterpret_cast<GroupStorage*>(
+        group_bases_[index] + ScaleHash(hash, scales_[index]) * sizeof(GroupStorage));
+  }
+  ProbeStart Locate(std::uint64_t hash) const {
+    return ProbeStart{entries_[IndexOf(hash)], HomeGroup(hash)};
   }
   Segment* SegmentFor(std::uint64_t hash) const { return entries_[IndexOf(hash)]; }
 
@@ -79,10 +93,11 @@ class SegmentDirectory {
   // that it cannot fail once keys have moved.
   void ReserveForSplit(std::uint32_t local_depth);
 
-  // Names `high` in the half of `low`'s entries whose next hash bit is 1,
-  // doubling the directory first when needed. `low` is the segment that was
-  // split, both now one directory bit deeper. REQUIRES: ReserveForSplit.
-  void SplitInto(Segment* low, Segment* high, std::uint64_t hash);
+  // Names `low` and `high` (already filled, one bit deeper than `old`) in
+  // the halves of `old`'s entries whose next hash bit is 0 and 1, doubling
+  // the directory first when needed, and releases `old`. REQUIRES:
+  // ReserveForSplit.
+  void SplitInto(Segment* old, Segment* low, Segment* high, std::uint64_t hash);
 
   // Empties every segment; no memory is given back.
   void ClearSegments();
@@ -91,28 +106,31 @@ class SegmentDirectory {
   // out of the directory: resets it and names it again. Answers whether it did.
   bool RestoreCleared(std::uint64_t hash);
 
+  // The hash bit that splits a segment of `local_depth`: the one after its
+  // top bits.
   static std::uint32_t SplitBit(std::uint64_t hash, std::uint32_t local_depth) {
-    return static_cast<std::uint32_t>(hash >> (kIndexShift + local_depth)) & 1;
+    return static_cast<std::uint32_t>(hash >> (63 - local_depth)) & 1;
   }
 
  private:
-  // Above the tag bits.
-  static constexpr int kIndexShift = 12;
-
-  std::size_t IndexOf(std::uint64_t hash) const { return (hash >> kIndexShift) & index_mask_; }
+  std::size_t IndexOf(std::uint64_t hash) const { return hash >> index_shift_; }
   void ReleaseAll() noexcept;
   void UseStaticEmptyEntries() noexcept;
   void TakeOwnEntries(Segment* segment);
-  // Names `segment` in every entry whose low local-depth bits match `index`'s.
+  // Names `segment` in the entries that share `index`'s top local-depth bits.
   void Point(std::size_t index, Segment* segment);
+  // Names the sentinel in entry `index`, as clear-all leaves it.
+  void PointAtSentinel(std::size_t index);
 
   SegmentArena arena_;
-  Segment** entries_;                  // 2^depth entries: the sentinel's, or owned_entries_.data()
-  const std::uint64_t* group_counts_;  // the group count of each entry's segment
-  std::uint64_t index_mask_;
-  std::uint32_t depth_;
+  Segment** entries_;                // 2^depth entries: the sentinel's, or owned_entries_.data()
+  const std::uintptr_t* group_bases_;  // group 0 of each entry's segment, less p * G groups
+  const std::uint64_t* scales_;        // G << d of each entry's segment
+  std::uint32_t index_shift_;          // 64 - depth
+  std::uint32_t depth_;                // at least 1
   std::vector<Segment*> owned_entries_;
-  std::vector<std::uint64_t> owned_group_counts_;
+  std::vector<std::uintptr_t> owned_group_bases_;
+  std::vector<std::uint64_t> owned_scales_;
   std::vector<Segment*> owners_;    // the real segment of each entry
   std::vector<Segment*> segments_;  // each segment once, in the order walks visit them
   std::uint64_t generation_ = 0;

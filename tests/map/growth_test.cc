@@ -68,7 +68,7 @@ TEST(GrowthTest, ConstantHashStillStoresEveryKey) {
   IntTable<ConstantHash> map;
   for (std::int64_t i = 0; i < 500; ++i) map.Set(i, i);
   EXPECT_EQ(map.SegmentCount(), 1u);
-  EXPECT_EQ(map.DirectoryDepth(), 0u);
+  EXPECT_EQ(map.DirectoryDepth(), 1u);  // the smallest directory: two entries
 }
 
 TEST(GrowthTest, FourValuedHashSplitsThenGrows) {
