@@ -25,6 +25,7 @@
 #include "map/segment.h"
 #include "map/segment_directory.h"
 #include "map/segment_filler.h"
+#include "map/split_filler.h"
 #include "map/walk_iterator.h"
 
 namespace korvid::map_internal {
@@ -185,37 +186,30 @@ class IntTable {
 
   // Splits `segment` on the hash bit after its top bits into two new
   // segments of the same group count, one bit deeper, and releases it. Each
-  // half covers half of the old hash range, so every key moves to a home
-  // about twice as far into its half; read from a group after a gap, the
-  // keys of each half arrive in ascending order of their new homes, which is
-  // what SegmentFiller needs. Answers false, and changes nothing, when every
-  // key has the same bit or the directory is as deep as it may get: then
-  // only a larger segment helps.
+  // half covers half of the old hash range, so a key with home h moves to
+  // home 2h or 2h + 1 of the low half, or those less the group count in the
+  // high half. Answers false, and changes nothing, when every key has the
+  // same bit or the directory is as deep as it may get: then only a larger
+  // segment helps.
   bool TrySplit(Segment* segment, std::uint64_t hash) {
     const std::uint32_t depth = segment->local_depth();
     if (depth >= kMaxDirectoryDepth) return false;
     directory_.ReserveForSplit(depth);
     const std::uint32_t groups = segment->groups();
     Segment* low = directory_.NewSegment(groups, depth + 1);
-    Segment* high;
+    Segment* high = nullptr;
     try {
       high = directory_.NewSegment(groups, depth + 1);
+      SplitFiller filler(low, high);
+      ForEachEntry(*segment, 0, [&](const Slot& slot) {
+        const std::uint64_t slot_hash = Hasher{}(slot.key);
+        filler.Add(SegmentDirectory::SplitBit(slot_hash, depth), slot.key, slot.value, slot_hash);
+      });
     } catch (...) {
       directory_.DiscardSegment(low);
+      if (high != nullptr) directory_.DiscardSegment(high);
       throw;
     }
-    const std::uint32_t start = segment->GroupAfterAGap();
-    // Old home h becomes 2h or 2h + 1 in the low half, 2h - groups or one
-    // more in the high half.
-    const std::uint32_t doubled = 2 * start;
-    SegmentFiller fillers[2] = {SegmentFiller(low, doubled < groups ? doubled : 0),
-                                SegmentFiller(high, doubled >= groups ? doubled - groups : 0)};
-    // The split bit is a coin toss per key: it picks the filler by index,
-    // not by a branch.
-    ForEachEntry(*segment, start, [&](const Slot& slot) {
-      const std::uint64_t slot_hash = Hasher{}(slot.key);
-      fillers[SegmentDirectory::SplitBit(slot_hash, depth)].Add(slot.key, slot.value, slot_hash);
-    });
     if (low->size() == 0 || high->size() == 0) {
       directory_.DiscardSegment(low);
       directory_.DiscardSegment(high);

@@ -8,7 +8,9 @@ namespace korvid::map_internal {
 namespace {
 
 // The group 0 of the sentinel, as a directory entry's base.
-std::uintptr_t SentinelBase() { return reinterpret_cast<std::uintptr_t>(SentinelSegment()->group(0)); }
+std::uintptr_t SentinelBase() {
+  return reinterpret_cast<std::uintptr_t>(SentinelSegment()->group(0));
+}
 
 // The sentinel has one group: any scale that maps every hash to group 0.
 constexpr std::uint64_t kSentinelScale = 1;
@@ -143,8 +145,8 @@ void SegmentDirectory::Point(std::size_t index, Segment* segment) {
   const std::uint64_t groups = segment->groups();
   // Unsigned arithmetic: the bias may wrap, the sum with the scaled hash
   // comes back to the segment's own groups.
-  const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(segment->group(0)) -
-                              prefix * groups * sizeof(GroupStorage);
+  const std::uintptr_t base =
+      reinterpret_cast<std::uintptr_t>(segment->group(0)) - prefix * groups * sizeof(GroupStorage);
   for (std::size_t i = first; i < first + (std::size_t{1} << below); ++i) {
     owned_entries_[i] = segment;
     owned_group_bases_[i] = base;

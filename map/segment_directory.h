@@ -61,8 +61,8 @@ class SegmentDirectory {
 
   GroupStorage* HomeGroup(std::uint64_t hash) const {
     const std::size_t index = IndexOf(hash);
-    return reinterpret_cast<GroupStorage*>(
-        group_bases_[index] + ScaleHash(hash, scales_[index]) * sizeof(GroupStorage));
+    return reinterpret_cast<GroupStorage*>(group_bases_[index] +
+                                           ScaleHash(hash, scales_[index]) * sizeof(GroupStorage));
   }
   ProbeStart Locate(std::uint64_t hash) const {
     return ProbeStart{entries_[IndexOf(hash)], HomeGroup(hash)};
@@ -123,7 +123,7 @@ class SegmentDirectory {
   void PointAtSentinel(std::size_t index);
 
   SegmentArena arena_;
-  Segment** entries_;                // 2^depth entries: the sentinel's, or owned_entries_.data()
+  Segment** entries_;                  // 2^depth entries: the sentinel's, or owned_entries_.data()
   const std::uintptr_t* group_bases_;  // group 0 of each entry's segment, less p * G groups
   const std::uint64_t* scales_;        // G << d of each entry's segment
   std::uint32_t index_shift_;          // 64 - depth

@@ -1,5 +1,5 @@
-// One segment on its own: the filler that rehashing uses, fed in every order
-// it may meet, and clearing that resets only the occupancy masks.
+// One segment on its own: the fillers that rehashing and splitting use, fed
+// in every order they may meet, and clearing that resets only the tags.
 #include "map/segment.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "map/mix_hash.h"
 #include "map/probe_sequence.h"
 #include "map/segment_filler.h"
+#include "map/split_filler.h"
 
 namespace korvid::map_internal {
 namespace {
@@ -24,9 +25,9 @@ struct SegmentDeleter {
 };
 using SegmentPtr = std::unique_ptr<Segment, SegmentDeleter>;
 
-SegmentPtr MakeSegment(std::uint32_t groups) {
+SegmentPtr MakeSegment(std::uint32_t groups, std::uint32_t local_depth = 0) {
   auto* segment = new (::operator new (Segment::BytesFor(groups), std::align_val_t{64})) Segment;
-  segment->Init(groups, 0);
+  segment->Init(groups, local_depth);
   return SegmentPtr(segment);
 }
 
@@ -69,6 +70,45 @@ TEST(SegmentFillerTest, EveryArrivalOrderGivesFindableKeys) {
       ExpectOccupancyIsPrefixes(*segment);
     }
   }
+}
+
+// Every key of one half homed in the half's last group: the homes overflow
+// and the probe wraps around to group 0. The top hash bit picks the half.
+struct LastGroupHash {
+  std::uint64_t operator()(std::int64_t key) const {
+    const std::uint64_t half = static_cast<std::uint64_t>(key & 1) << 63;
+    return half | 0x7FFF'FFFF'FFFF'F000ull | (static_cast<std::uint64_t>(key & 0xFF) << 4);
+  }
+};
+
+template <class Hasher>
+void SplitAndFind(std::uint32_t groups, std::int64_t count) {
+  SegmentPtr low = MakeSegment(groups, 1);
+  SegmentPtr high = MakeSegment(groups, 1);
+  std::vector<std::int64_t> keys;
+  for (std::int64_t i = 0; i < count; ++i) keys.push_back(i * 3 - 7);
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(5));
+  SplitFiller filler(low.get(), high.get());
+  for (const std::int64_t key : keys) {
+    const std::uint64_t hash = Hasher{}(key);
+    filler.Add(static_cast<std::uint32_t>(hash >> 63), key, ~key, hash);
+  }
+  EXPECT_EQ(low->size() + high->size(), static_cast<std::uint64_t>(count));
+  for (const std::int64_t key : keys) {
+    const std::uint64_t hash = Hasher{}(key);
+    const Slot* slot = ((hash >> 63) == 0 ? low : high)->Find(key, hash);
+    ASSERT_NE(slot, nullptr) << "key " << key;
+    EXPECT_EQ(slot->value, ~key);
+  }
+  ExpectOccupancyIsPrefixes(*low);
+  ExpectOccupancyIsPrefixes(*high);
+}
+
+TEST(SplitFillerTest, KeysInAnyOrderAreFoundInTheirHalf) {
+  SplitAndFind<MixHash>(40, 2 * static_cast<std::int64_t>(Segment::LimitFor(40)) - 10);
+  SplitAndFind<LastGroupHash>(5, 2 * static_cast<std::int64_t>(Segment::LimitFor(5)));
+  // Larger than full-size segments count their groups on the heap.
+  SplitAndFind<MixHash>(kSegmentGroups + 1, 20000);
 }
 
 TEST(SegmentTest, ResetForgetsEveryKey) {
