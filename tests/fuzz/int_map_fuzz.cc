@@ -24,9 +24,10 @@ struct ConstantHash {
   std::uint64_t operator()(std::int64_t) const { return 0; }
 };
 
-// Keeps a few bits in each of the hash's fields: four for the home group
-// (the top bits), three for the tag (bits 4..11) and three for the directory
-// (bits 12 and up), so that probing, tag matches and splitting all collide.
+// Keeps a few bits in each of the hash's fields: four at the top, which
+// choose the segment and the home group in it, three for the tag (bits
+// 4..11) and three in bits 12 and up, so that probing, tag matches and
+// splitting all collide, and splits soon cannot separate the keys.
 struct FewBitsHash {
   std::uint64_t operator()(std::int64_t key) const {
     const auto bits = static_cast<std::uint64_t>(key);
