@@ -8,7 +8,8 @@
 // benchmarks that every file holds. The test is made only when the sample
 // sizes let it reach kSignificance at all (3 against 3 cannot: its smallest
 // p is 0.1; 3 against 22 can). Counted metrics (metric_units.h) get no
-// test: their figures do not vary from run to run, so any change is real.
+// test: their figures barely vary from run to run of the same program, so
+// the change itself is what matters.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // operation it reads in any of several units and compares in ns/op, the
 // units that cannot be negative, the units that count whole things, and the
 // counted units, whose values come from counting a run rather than timing
-// it (the same program and input give the same figure every time).
+// it (the same program and input give the same figure, or nearly).
 #pragma once
 
 #include <cstddef>

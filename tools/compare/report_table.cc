@@ -214,8 +214,8 @@ Report BuildReport(const Comparison& comparison) {
   }
   if (comparison.files.size() > 1 && !counted_units.empty()) {
     report.notes.push_back(fmt::format(
-        "{}: counted, not timed, so the same program gives the same figure on every run; change "
-        "and delta against the base {} are exact, with no test.",
+        "{}: counted, not timed: no interval and no test; change and delta against the base {} "
+        "are the exact differences of the figures as written.",
         counted_units, comparison.labels[0]));
   }
   return report;
