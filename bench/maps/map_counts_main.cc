@@ -4,6 +4,10 @@
 // each benchmark keeps the clock paused exactly where the comparison's timing
 // leaves work out (set-up, the refill after a clear-all).
 //
+// Each benchmark pauses the clock before it returns: the maps and buffers it
+// made are destroyed after the comparison's timed loop too, so their
+// teardown is not counted.
+//
 // Names are Benchmark<Workload>_<map>, the map one of IntMap, absl, boost,
 // dense, std, or reference for the machine-limit reference.
 #include <cstdint>
@@ -34,6 +38,7 @@ void CountClearAll(runner::BenchContext& b) {
     Fill<Adapter>(map, kClearN);
     b.ResumeClock();
   }
+  b.PauseClock();
 }
 
 template <class Adapter>
@@ -47,6 +52,7 @@ void CountClearRefill(runner::BenchContext& b) {
     auto* kept = &map;
     benchmark::DoNotOptimize(kept);
   }
+  b.PauseClock();
 }
 
 template <class Adapter>
@@ -60,6 +66,7 @@ void CountBuild(runner::BenchContext& b, std::int64_t entries, bool hinted) {
     auto* kept = &sink;
     benchmark::DoNotOptimize(kept);
   }
+  b.PauseClock();
 }
 
 template <class Adapter>
@@ -73,6 +80,7 @@ void CountLookup(runner::BenchContext& b) {
     for (const std::int64_t key : keys) sum += Adapter::Get(map, key);
     benchmark::DoNotOptimize(sum);
   }
+  b.PauseClock();
 }
 
 void CountClearAllReference(runner::BenchContext& b) {
@@ -87,6 +95,7 @@ void CountClearAllReference(runner::BenchContext& b) {
     std::memset(bits.data(), 0xFF, bits.size());
     b.ResumeClock();
   }
+  b.PauseClock();
 }
 
 void CountBuildReference(runner::BenchContext& b, std::int64_t entries) {
@@ -98,6 +107,7 @@ void CountBuildReference(runner::BenchContext& b, std::int64_t entries) {
     benchmark::DoNotOptimize(pairs.get());
     sink = std::move(pairs);
   }
+  b.PauseClock();
 }
 
 void CountLookupReference(runner::BenchContext& b) {
@@ -114,6 +124,7 @@ void CountLookupReference(runner::BenchContext& b) {
     for (const std::uint32_t place : places) sum += pairs[place].value;
     benchmark::DoNotOptimize(sum);
   }
+  b.PauseClock();
 }
 
 template <class Adapter>
