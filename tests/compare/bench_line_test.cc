@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
+
 namespace {
 
 using korvid::compare::BenchLine;
@@ -147,7 +149,10 @@ const LineCase kLines[] = {
      {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, BenchLineTest, testing::ValuesIn(kLines));
+INSTANTIATE_TEST_SUITE_P(Lines, BenchLineTest, testing::ValuesIn(kLines),
+                         testsupport::CaseNames([](const LineCase& c) {
+                           return testsupport::NamePiece(c.label);
+                         }));
 
 struct BadLineCase {
   std::string line;
@@ -223,6 +228,9 @@ const BadLineCase kBadLines[] = {
          "bytes"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, BadBenchLineTest, testing::ValuesIn(kBadLines));
+INSTANTIATE_TEST_SUITE_P(Lines, BadBenchLineTest, testing::ValuesIn(kBadLines),
+                         testsupport::CaseNames([](const BadLineCase& c) {
+                           return testsupport::NamePiece(c.line);
+                         }));
 
 }  // namespace

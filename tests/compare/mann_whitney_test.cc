@@ -7,6 +7,8 @@
 #include <numeric>
 #include <vector>
 
+#include "tests/support/case_names.h"
+
 namespace {
 
 using korvid::compare::kExactLimit;
@@ -66,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CriticalValueTest,
                                          CriticalCase{5, 10, 8}, CriticalCase{6, 6, 5},
                                          CriticalCase{7, 7, 8}, CriticalCase{8, 8, 13},
                                          CriticalCase{9, 9, 17}, CriticalCase{10, 10, 23},
-                                         CriticalCase{20, 20, 127}));
+                                         CriticalCase{20, 20, 127}),
+                         testsupport::CaseNames([](const CriticalCase& c) {
+                           return testsupport::Numbered({{"m", static_cast<long long>(c.m)},
+                                                         {"n", static_cast<long long>(c.n)}});
+                         }));
 
 // The whole exact distribution of U for 3 against 3 (20 equally likely
 // splits), counted by hand: U = 0..9 occurs 1,1,2,3,3,3,3,2,1,1 times.

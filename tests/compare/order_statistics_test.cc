@@ -7,6 +7,8 @@
 #include <numeric>
 #include <vector>
 
+#include "tests/support/case_names.h"
+
 namespace {
 
 using namespace korvid::compare;
@@ -53,11 +55,14 @@ TEST_P(MedianIntervalTest, PicksTheNarrowestIntervalThatCovers95Percent) {
   EXPECT_EQ(interval.reaches_level, c.reaches);
 }
 
-INSTANTIATE_TEST_SUITE_P(HandWorked, MedianIntervalTest,
-                         testing::Values(IntervalCase{5, 1, 30.0 / 32, false},
-                                         IntervalCase{6, 1, 62.0 / 64, true},
-                                         IntervalCase{10, 2, 1002.0 / 1024, true},
-                                         IntervalCase{20, 6, 1 - 2 * 21700.0 / 1048576, true}));
+INSTANTIATE_TEST_SUITE_P(
+    HandWorked, MedianIntervalTest,
+    testing::Values(IntervalCase{5, 1, 30.0 / 32, false}, IntervalCase{6, 1, 62.0 / 64, true},
+                    IntervalCase{10, 2, 1002.0 / 1024, true},
+                    IntervalCase{20, 6, 1 - 2 * 21700.0 / 1048576, true}),
+    testsupport::CaseNames([](const IntervalCase& c) {
+      return testsupport::Numbered({{"n", c.n}, {"k", static_cast<long long>(c.k)}});
+    }));
 
 TEST(OrderStatisticsTest, IntervalOfOneValueIsThatValue) {
   const MedianInterval interval = MedianConfidenceInterval(std::vector<double>{42}, 0.95);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/case_names.h"
+
 namespace {
 
 using namespace korvid::compare;
@@ -36,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Past the largest scale: exponent form, not a row of digits.
         FormatCase{"ns/op", 12340e9, "12340 s"}, FormatCase{"ns/op", 1e29, "1.000e+20 s"},
         FormatCase{"ns/op", 1.7e308, "1.700e+299 s"}, FormatCase{"B/op", 1e29, "9.313e+19 GiB"},
-        FormatCase{"instructions/op", 1.5e300, "1.500e+291G"}));
+        FormatCase{"instructions/op", 1.5e300, "1.500e+291G"}),
+    testsupport::CaseNames([](const FormatCase& c) { return testsupport::NamePiece(c.text); }));
 
 TEST(ValueFormatTest, ShortValuesForTicks) {
   EXPECT_EQ(FormatShortValue("ns/op", 10000, 3), "10 µs");

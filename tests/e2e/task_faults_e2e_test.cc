@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/case_names.h"
 #include "tests/support/subprocess.h"
 
 extern char** environ;
@@ -135,7 +136,10 @@ TEST_P(UnreachableTimeout, NeverFires) {
 
 INSTANTIATE_TEST_SUITE_P(NearTheLargestDuration, UnreachableTimeout,
                          ::testing::Values("2562047h47m", "2562047h47m16.854775807s",
-                                           "9223372036854775807ns", "2000000h"));
+                                           "9223372036854775807ns", "2000000h"),
+                         testsupport::CaseNames([](const char* c) {
+                           return testsupport::NamePiece(c);
+                         }));
 
 // ---------------------------------------------------------------------------
 // The process stopped past its time limit right after the first start line:

@@ -14,6 +14,7 @@
 
 #include "runner/bench/bench_run.h"
 #include "runner/bench/iteration_sizing.h"
+#include "tests/support/case_names.h"
 
 namespace runner {
 namespace {
@@ -92,7 +93,10 @@ TEST_P(FixedCountLoopTest, AnswersYesExactlyNTimes) {
   EXPECT_EQ(bench->Result().count, n);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, FixedCountLoopTest, ::testing::Values(1, 2, 100, 12345));
+INSTANTIATE_TEST_SUITE_P(Counts, FixedCountLoopTest, ::testing::Values(1, 2, 100, 12345),
+                         testsupport::CaseNames([](const int& c) {
+                           return testsupport::Numbered({{"n", c}});
+                         }));
 
 TEST_F(BenchContextTest, DurationLoopRunsUntilTheBenchTimeOnTheRealClock) {
   constexpr std::int64_t kGoal = 2 * kMillisecond;

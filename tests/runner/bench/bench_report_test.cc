@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runner/bench/bench_run_name.h"
+#include "tests/support/case_names.h"
 
 namespace runner {
 namespace {
@@ -36,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{0.099995, "         0.1000 ns/op"}, TimeCase{0.05, "         0.05000 ns/op"},
         TimeCase{0.005, "         0.005000 ns/op"}, TimeCase{0.00099995, "         0.001000 ns/op"},
         TimeCase{0.0009, "         0.0009000 ns/op"}, TimeCase{-12.5, "       -12.50 ns/op"},
-        TimeCase{12345678901.0, "12345678901 ns/op"}));
+        TimeCase{12345678901.0, "12345678901 ns/op"}),
+    testsupport::CaseNames([](const TimeCase& c) {
+      return testsupport::NamePiece(
+          std::string(c.expected).substr(0, std::string(c.expected).find(" ns/op")));
+    }));
 
 struct ResultCase {
   const char* label;
@@ -94,7 +99,15 @@ TEST_P(NameWidthTest, LongestNamePlusTwiceTheLargestSuffixPlusOne) {
 INSTANTIATE_TEST_SUITE_P(Lists, NameWidthTest,
                          ::testing::Values(WidthCase{{1}, 25}, WidthCase{{8}, 29},
                                            WidthCase{{16}, 31}, WidthCase{{1, 4, 2}, 29},
-                                           WidthCase{{128, 1}, 33}));
+                                           WidthCase{{128, 1}, 33}),
+                         testsupport::CaseNames([](const WidthCase& c) {
+                           std::string name = "cpu";
+                           for (const std::int64_t n : c.processors) {
+                             name += '_';
+                             name += std::to_string(n);
+                           }
+                           return name;
+                         }));
 
 TEST(NameWidthTest, NoNamesNoWidth) { EXPECT_EQ(NameColumnWidth({}, {8}), 0u); }
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/case_names.h"
+
 namespace runner {
 namespace {
 
@@ -47,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FlagCase{"false", false, ""}, FlagCase{"False", false, ""},
                     FlagCase{"", false, "parse error"}, FlagCase{"yes", false, "parse error"},
                     FlagCase{"tRUE", false, "parse error"}, FlagCase{" true", false, "parse error"},
-                    FlagCase{"2", false, "parse error"}));
+                    FlagCase{"2", false, "parse error"}),
+    testsupport::CaseNames([](const FlagCase& c) { return testsupport::NamePiece(c.text); }));
 
 using SignedCase = Case<std::int64_t>;
 class SignedValueTest : public testing::TestWithParam<SignedCase> {};
@@ -78,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         SignedCase{"1__0", 0, "parse error"}, SignedCase{"_1", 0, "parse error"},
         SignedCase{"1_", 0, "parse error"}, SignedCase{"0x_", 0, "parse error"},
         SignedCase{"1.5", 0, "parse error"}, SignedCase{" 1", 0, "parse error"},
-        SignedCase{"1e3", 0, "parse error"}, SignedCase{"0xg", 0, "parse error"}));
+        SignedCase{"1e3", 0, "parse error"}, SignedCase{"0xg", 0, "parse error"}),
+    testsupport::CaseNames([](const SignedCase& c) { return testsupport::NamePiece(c.text); }));
 
 using UnsignedCase = Case<std::uint64_t>;
 class UnsignedValueTest : public testing::TestWithParam<UnsignedCase> {};
@@ -96,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UnsignedCase{"18446744073709551616", 0, "value out of range"},
                     UnsignedCase{"-1", 0, "parse error"}, UnsignedCase{"+1", 0, "parse error"},
                     UnsignedCase{"08", 0, "parse error"}, UnsignedCase{"abc", 0, "parse error"},
-                    UnsignedCase{"", 0, "parse error"}));
+                    UnsignedCase{"", 0, "parse error"}),
+    testsupport::CaseNames([](const UnsignedCase& c) { return testsupport::NamePiece(c.text); }));
 
 TEST(DecimalNumberTest, RejectsPrefixesAndUnderscores) {
   EXPECT_EQ(ParseSignedNumber("0x10", NumberSyntax::kDecimal).status, NumberStatus::kSyntax);
@@ -142,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DurationCase{".s", 0, "parse error"}, DurationCase{"1x", 0, "parse error"},
                     DurationCase{"1S", 0, "parse error"}, DurationCase{"1 s", 0, "parse error"},
                     DurationCase{"1s2", 0, "parse error"}, DurationCase{"1..5s", 0, "parse error"},
-                    DurationCase{"--1s", 0, "parse error"}, DurationCase{"00", 0, "parse error"}));
+                    DurationCase{"--1s", 0, "parse error"}, DurationCase{"00", 0, "parse error"}),
+    testsupport::CaseNames([](const DurationCase& c) { return testsupport::NamePiece(c.text); }));
 
 struct DurationOrCountCase {
   std::string text;
@@ -189,7 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DurationOrCountCase{"5", false, 0, 0, "invalid duration"},
                     DurationOrCountCase{"-1s", false, 0, 0, "invalid duration"},
                     DurationOrCountCase{"-1s", true, 0, 0, "invalid duration"},
-                    DurationOrCountCase{"", false, 0, 0, "invalid duration"}));
+                    DurationOrCountCase{"", false, 0, 0, "invalid duration"}),
+    testsupport::CaseNames([](const DurationOrCountCase& c) {
+      return testsupport::NamePiece(c.text) + (c.zero_allowed ? "_zero_allowed" : "");
+    }));
 
 TEST(VerbosityValueTest, AcceptsExactlyThreeWords) {
   EXPECT_EQ(ParseVerbosityValue("true").value(), Verbosity::kVerbose);

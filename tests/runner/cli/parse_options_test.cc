@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runner/cli/usage.h"
+#include "tests/support/case_names.h"
 
 namespace runner {
 namespace {
@@ -76,7 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{"-test.timeout=5"}, "invalid value \"5\" for flag -test.timeout: parse error"},
         // The first failure ends parsing, before later arguments are looked at.
         FailureCase{{"-test.count=x", "-bogus"},
-                    "invalid value \"x\" for flag -test.count: parse error"}));
+                    "invalid value \"x\" for flag -test.count: parse error"}),
+    testsupport::CaseNames([](const FailureCase& c) {
+      std::string joined;
+      for (const std::string& arg : c.args) joined += (joined.empty() ? "" : " ") + arg;
+      return testsupport::NamePiece(joined);
+    }));
 
 TEST(ParseHelpTest, HelpRequestsGiveUsageAndStatus0) {
   for (const Args& args : {Args{"-h"}, Args{"-help"}, Args{"--h"}, Args{"-help=1"},

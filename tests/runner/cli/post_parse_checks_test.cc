@@ -8,6 +8,7 @@
 #include "runner/cli/option_table.h"
 #include "runner/cli/usage.h"
 #include "runner/select/list_names.h"
+#include "tests/support/case_names.h"
 
 namespace runner {
 namespace {
@@ -130,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Taken whole: neither split at "|" or "/" nor rewritten.
                     ListingCase{"Clear|Lookup", "BenchmarkClear\nBenchmarkLookup\n"},
                     ListingCase{"Map Retention", ""}, ListingCase{"Order/x", ""},
-                    ListingCase{"^Test.*n$", "TestMapRetention\n"}));
+                    ListingCase{"^Test.*n$", "TestMapRetention\n"}),
+    testsupport::CaseNames([](const ListingCase& c) { return testsupport::NamePiece(c.pattern); }));
 
 TEST_F(PostParseChecksTest, BadListPatternGivesStatus1) {
   options_.list = "(";

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
+
 namespace runner {
 namespace {
 
@@ -44,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ProcessorListCase{"1.5", {}, "1.5"},
                     ProcessorListCase{"9223372036854775808", {}, "9223372036854775808"},
                     // The first bad piece is the one reported.
-                    ProcessorListCase{"a,0", {}, "a"}, ProcessorListCase{"\xff", {}, "\\xff"}));
+                    ProcessorListCase{"a,0", {}, "a"}, ProcessorListCase{"\xff", {}, "\\xff"}),
+    testsupport::CaseNames([](const ProcessorListCase& c) {
+      return testsupport::NamePiece(c.value);
+    }));
 
 }  // namespace
 }  // namespace runner

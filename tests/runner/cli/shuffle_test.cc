@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
+
 namespace runner {
 namespace {
 
@@ -95,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SeedCase{"0x10", std::nullopt, "parsing \"0x10\": invalid syntax"},
                     SeedCase{"1_000", std::nullopt, "parsing \"1_000\": invalid syntax"},
                     SeedCase{"9223372036854775808", std::nullopt,
-                             "parsing \"9223372036854775808\": value out of range"}));
+                             "parsing \"9223372036854775808\": value out of range"}),
+    testsupport::CaseNames([](const SeedCase& c) { return testsupport::NamePiece(c.value); }));
 
 }  // namespace
 }  // namespace runner

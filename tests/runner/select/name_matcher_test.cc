@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
+
 namespace runner {
 namespace {
 
@@ -76,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectionCase{"^$", "", {}, {}},
                     // A skip that is partial for one alternative and full for a later one
                     // does not skip.
-                    SelectionCase{"Lookup", "Lookup/x|Lookup", {"BenchmarkLookup"}, {}}));
+                    SelectionCase{"Lookup", "Lookup/x|Lookup", {"BenchmarkLookup"}, {}}),
+    testsupport::CaseNames([](const SelectionCase& c) {
+      return testsupport::NamePiece(c.selection) +
+             (c.skip.empty() ? "" : "_skip_" + testsupport::NamePiece(c.skip));
+    }));
 
 TEST(NameMatcherLevelsTest, MatchesEachLevelOfANestedName) {
   const Result<NameMatcher> matcher = NameMatcher::Create("Outer/^in", "-test.run", "/skipped");
@@ -176,7 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
                     InvalidCase{"(?z)", "-test.run", "",
                                 "testing: invalid regexp for element 0 of -test.run "
                                 "(\"(?z)\"): error parsing "
-                                "regexp: invalid or unsupported Perl syntax: `(?z`\n"}));
+                                "regexp: invalid or unsupported Perl syntax: `(?z`\n"}),
+    testsupport::CaseNames([](const InvalidCase& c) {
+      return testsupport::NamePiece(c.option_name + " " + c.selection +
+                                    (c.skip.empty() ? "" : " skip " + c.skip));
+    }));
 
 }  // namespace
 }  // namespace runner

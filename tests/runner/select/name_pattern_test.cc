@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
+
 namespace runner {
 namespace {
 
@@ -36,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"]/a", {{"]", "a"}}}, SplitCase{")/a|b", {{")/a|b"}}},
                     SplitCase{"(a/b", {{"(a/b"}}}, SplitCase{R"(a\/b|c)", {{R"(a\/b)"}, {"c"}}},
                     SplitCase{R"(a\|b)", {{R"(a\|b)"}}}, SplitCase{"a\\", {{"a\\"}}},
-                    SplitCase{R"(\[/x)", {{R"(\[)", "x"}}}));
+                    SplitCase{R"(\[/x)", {{R"(\[)", "x"}}}),
+    testsupport::CaseNames([](const SplitCase& c) { return testsupport::NamePiece(c.text); }));
 
 }  // namespace
 }  // namespace runner

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/case_names.h"
+
 namespace runner {
 namespace {
 
@@ -37,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CompileErrorCase{"(?P<>a)", "invalid named capture group: `(?P<>`"},
                     CompileErrorCase{"\xff", "invalid UTF-8: `\xff`"},
                     CompileErrorCase{"\\pL{500}\\pL{500}",
-                                     "expression too large: `\\pL{500}\\pL{500}`"}));
+                                     "expression too large: `\\pL{500}\\pL{500}`"}),
+    testsupport::CaseNames([](const CompileErrorCase& c) {
+      return testsupport::NamePiece(c.pattern);
+    }));
 
 TEST(CompileRegexpTest, CompiledPatternsSearchCaseSensitively) {
   const Result<std::unique_ptr<const RE2>> compiled = CompileRegexp("Map");

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/case_names.h"
+
 namespace runner {
 namespace {
 
@@ -30,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RewriteCase{"\u00e9\u65e5", "\u00e9\u65e5"},
                     // An invalid byte reads as U+FFFD, which is printable and copied as
                     // such.
-                    RewriteCase{"a\xffz", "a\xef\xbf\xbdz"}));
+                    RewriteCase{"a\xffz", "a\xef\xbf\xbdz"}),
+    testsupport::CaseNames([](const RewriteCase& c) { return testsupport::NamePiece(c.text); }));
 
 TEST(WhiteSpaceTest, KnowsTheBoundaries) {
   EXPECT_TRUE(IsWhiteSpace(U'\u2000'));

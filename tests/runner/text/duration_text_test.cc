@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/case_names.h"
+
 namespace runner {
 namespace {
 
@@ -37,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         DurationTextCase{-kSecond, "-1s"}, DurationTextCase{-1'500, "-1.5\u00b5s"},
         DurationTextCase{-90 * kSecond, "-1m30s"},
         DurationTextCase{std::numeric_limits<std::int64_t>::max(), "2562047h47m16.854775807s"},
-        DurationTextCase{std::numeric_limits<std::int64_t>::min(), "-2562047h47m16.854775808s"}));
+        DurationTextCase{std::numeric_limits<std::int64_t>::min(), "-2562047h47m16.854775808s"}),
+    testsupport::CaseNames([](const DurationTextCase& c) {
+      return testsupport::NamePiece(c.text);
+    }));
 
 }  // namespace
 }  // namespace runner

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runner/text/printable.h"
+#include "tests/support/case_names.h"
 
 namespace runner {
 namespace {
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Not printable: other spaces, controls, format characters.
         QuoteCase{"\u00a0", R"("\u00a0")"}, QuoteCase{"\u0085", R"("\u0085")"},
         QuoteCase{"\u200b", R"("\u200b")"}, QuoteCase{"\u2028", R"("\u2028")"},
-        QuoteCase{"\U000e0001", R"("\U000e0001")"}, QuoteCase{"\U0001f600", "\"\U0001f600\""}));
+        QuoteCase{"\U000e0001", R"("\U000e0001")"}, QuoteCase{"\U0001f600", "\"\U0001f600\""}),
+    testsupport::CaseNames([](const QuoteCase& c) { return testsupport::NamePiece(c.text); }));
 
 TEST(PrintableTest, FollowsTheGeneralCategories) {
   for (const char32_t printable : {U'a', U'Z', U'0', U'~', U' ', U'\u00e9', U'\u0301', U'\u00b5',

@@ -4,6 +4,7 @@
 #include "runner/text/format_seconds.h"
 #include "runner/text/log_entry.h"
 #include "runner/text/verbose_printer.h"
+#include "tests/support/case_names.h"
 
 namespace runner {
 namespace {
@@ -26,7 +27,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DecorateCase{"x\n\n", "    f.cc:7: x\n        \n"},
                       DecorateCase{"", "    f.cc:7: \n"},
                       DecorateCase{"a\nb\nc", "    f.cc:7: a\n        b\n        c\n"},
-                      DecorateCase{"tab\there", "    f.cc:7: tab\there\n"}));
+                      DecorateCase{"tab\there", "    f.cc:7: tab\there\n"}),
+    testsupport::CaseNames([](const DecorateCase& c) {
+      return testsupport::NamePiece(c.message);
+    }));
 
 TEST(CallSitePrefix, BaseNameOrFullPathAndLineOneForZero) {
   const std::source_location here = std::source_location::current();
