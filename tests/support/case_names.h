@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -19,7 +20,8 @@ namespace testsupport {
 // and '_': those stay, a space between words becomes '_', other characters
 // (and spaces at either end) are spelled out as words ("-0" becomes
 // "minus_0", "a|b" "a_or_b"), bytes without a word as "x" and two hex
-// digits. Empty text is "empty".
+// digits. Empty text is "empty"; a name longer than 64 characters is cut,
+// with a hash of the text at its end.
 inline std::string NamePiece(std::string_view text) {
   static const std::map<char, const char*> kWords = {
       {'+', "plus"},     {'-', "minus"},   {'.', "dot"},      {'/', "slash"},     {'|', "or"},
@@ -63,7 +65,18 @@ inline std::string NamePiece(std::string_view text) {
       name += kHex[byte & 15];
     }
   }
-  return name.empty() ? "empty" : name;
+  if (name.empty()) return "empty";
+  // A long text keeps its start, and a hash of the whole stands for the
+  // rest, so that names stay short enough to read and still differ.
+  constexpr std::size_t kLongest = 64;
+  if (name.size() <= kLongest) return name;
+  std::uint32_t hash = 2166136261u;  // 32-bit FNV-1a
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  constexpr const char* kHex = "0123456789abcdef";
+  name.resize(kLongest - 9);
+  name += '_';
+  for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(hash >> shift) & 15];
+  return name;
 }
 
 // A name of numbered parts: Numbered({{"m", 4}, {"n", 6}}) is "m4_n6".

@@ -39,8 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{0.0009, "         0.0009000 ns/op"}, TimeCase{-12.5, "       -12.50 ns/op"},
         TimeCase{12345678901.0, "12345678901 ns/op"}),
     testsupport::CaseNames([](const TimeCase& c) {
-      return testsupport::NamePiece(
-          std::string(c.expected).substr(0, std::string(c.expected).find(" ns/op")));
+      // The field without its alignment and unit: "0.0009000".
+      const std::string field = c.expected;
+      const std::size_t start = field.find_first_not_of(' ');
+      return testsupport::NamePiece(field.substr(start, field.find(" ns/op") - start));
     }));
 
 struct ResultCase {
