@@ -10,7 +10,7 @@ namespace {
 // clang-format off
 const std::array<OptionSpec, kOptionCount> kOptions{{
     {"test.short", OptionKind::kFlag,
-     "run smaller test suite to save time", &RunOptions::short_mode},
+     "accepted for compatibility; nothing in this program reads it", &RunOptions::short_mode},
     {"test.failfast", OptionKind::kFlag,
      "do not start new tests after the first test failure", &RunOptions::failfast},
     {"test.outputdir", OptionKind::kText,
@@ -20,9 +20,11 @@ const std::array<OptionSpec, kOptionCount> kOptions{{
     {"test.count", OptionKind::kUnsignedInt,
      "run tests and benchmarks `n` times", &RunOptions::count},
     {"test.coverprofile", OptionKind::kText,
-     "write a coverage profile to `file`", &RunOptions::coverprofile},
+     "refused: this program is not built with coverage, so it writes no coverage "
+     "profile to `file`", &RunOptions::coverprofile},
     {"test.gocoverdir", OptionKind::kText,
-     "write coverage intermediate files to this directory", &RunOptions::gocoverdir},
+     "refused: this program is not built with coverage, so it writes no coverage "
+     "files to this directory", &RunOptions::gocoverdir},
     {"test.list", OptionKind::kText,
      "list tests, examples, and benchmarks matching `regexp` then exit", &RunOptions::list},
     {"test.run", OptionKind::kText,
@@ -43,7 +45,8 @@ const std::array<OptionSpec, kOptionCount> kOptions{{
      "set blocking profile `rate` (accepted for compatibility; "
      "this program keeps no blocking profile)", &RunOptions::blockprofilerate},
     {"test.mutexprofile", OptionKind::kText,
-     "write a mutex contention profile to the named file after execution",
+     "accepted for compatibility; no mutex contention profile is written to the "
+     "named file",
      &RunOptions::mutexprofile},
     {"test.mutexprofilefraction", OptionKind::kSignedInt,
      "accepted for compatibility; this program samples no mutex contention",
@@ -58,7 +61,7 @@ const std::array<OptionSpec, kOptionCount> kOptions{{
     {"test.cpu", OptionKind::kText,
      "comma-separated `list` of cpu counts to run each test with", &RunOptions::cpu},
     {"test.parallel", OptionKind::kSignedInt,
-     "run at most `n` tests in parallel", &RunOptions::parallel},
+     "must be at least 1; tests run one at a time whatever `n` is", &RunOptions::parallel},
     {"test.testlogfile", OptionKind::kText,
      "test action log `file` (for use only by the build tool that drives the "
      "program; no log is written)", &RunOptions::testlogfile},
@@ -74,11 +77,12 @@ const std::array<OptionSpec, kOptionCount> kOptions{{
      "run each benchmark for duration `d` or N times if `d` is of the form Nx",
      &RunOptions::benchtime},
     {"test.fuzz", OptionKind::kText,
-     "run the fuzz test matching `regexp`", &RunOptions::fuzz},
+     "needs -test.fuzzcachedir; this program has no fuzz targets, so `regexp` "
+     "matches none and the tests run as usual", &RunOptions::fuzz},
     {"test.fuzztime", OptionKind::kDurationOrCount,
-     "time to spend fuzzing; default is to run indefinitely", &RunOptions::fuzztime},
+     "accepted for compatibility; this program has nothing to fuzz", &RunOptions::fuzztime},
     {"test.fuzzminimizetime", OptionKind::kDurationOrCountOrZero,
-     "time to spend minimizing a value after finding a failing input",
+     "accepted for compatibility; this program has nothing to minimize",
      &RunOptions::fuzzminimizetime},
     {"test.fuzzcachedir", OptionKind::kText,
      "directory where interesting fuzzing inputs are stored (for use only by the "

@@ -24,7 +24,7 @@ constexpr const char* kUsageOfProg = R"(Usage of prog:
   -test.count n
     	run tests and benchmarks n times (default 1)
   -test.coverprofile file
-    	write a coverage profile to file
+    	refused: this program is not built with coverage, so it writes no coverage profile to file
   -test.cpu list
     	comma-separated list of cpu counts to run each test with
   -test.cpuprofile file
@@ -34,17 +34,17 @@ constexpr const char* kUsageOfProg = R"(Usage of prog:
   -test.fullpath
     	show full file names in error messages
   -test.fuzz regexp
-    	run the fuzz test matching regexp
+    	needs -test.fuzzcachedir; this program has no fuzz targets, so regexp matches none and the tests run as usual
   -test.fuzzcachedir string
     	directory where interesting fuzzing inputs are stored (for use only by the build tool that drives the program; this program has no fuzz targets)
   -test.fuzzminimizetime value
-    	time to spend minimizing a value after finding a failing input (default 1m0s)
+    	accepted for compatibility; this program has nothing to minimize (default 1m0s)
   -test.fuzztime value
-    	time to spend fuzzing; default is to run indefinitely
+    	accepted for compatibility; this program has nothing to fuzz
   -test.fuzzworker
     	coordinate with the parent process to fuzz random values (for use only by the build tool that drives the program; when set, nothing runs)
   -test.gocoverdir string
-    	write coverage intermediate files to this directory
+    	refused: this program is not built with coverage, so it writes no coverage files to this directory
   -test.list regexp
     	list tests, examples, and benchmarks matching regexp then exit
   -test.memprofile file
@@ -52,7 +52,7 @@ constexpr const char* kUsageOfProg = R"(Usage of prog:
   -test.memprofilerate rate
     	set memory allocation profiling rate (mean bytes between the samples of -test.memprofile; 0 or below: 524288, 1: every allocation)
   -test.mutexprofile string
-    	write a mutex contention profile to the named file after execution
+    	accepted for compatibility; no mutex contention profile is written to the named file
   -test.mutexprofilefraction int
     	accepted for compatibility; this program samples no mutex contention (default 1)
   -test.outputdir dir
@@ -60,11 +60,11 @@ constexpr const char* kUsageOfProg = R"(Usage of prog:
   -test.paniconexit0
     	panic on a call of exit with status 0 during the run
   -test.parallel n
-    	run at most n tests in parallel (default 8)
+    	must be at least 1; tests run one at a time whatever n is (default 8)
   -test.run regexp
     	run only tests and examples matching regexp
   -test.short
-    	run smaller test suite to save time
+    	accepted for compatibility; nothing in this program reads it
   -test.shuffle string
     	randomize the execution order of tests and benchmarks (default "off")
   -test.skip regexp
@@ -86,7 +86,8 @@ TEST(UsageTextTest, ListsEveryOptionSortedWithValueNamesAndDefaults) {
 TEST(UsageTextTest, PrintsTheProgramNameAndProcessorLimitAsGiven) {
   const std::string usage = UsageText("./bin/lab test", 3);
   EXPECT_EQ(usage.rfind("Usage of ./bin/lab test:\n", 0), 0u);
-  EXPECT_NE(usage.find("run at most n tests in parallel (default 3)\n"), std::string::npos);
+  EXPECT_NE(usage.find("must be at least 1; tests run one at a time whatever n is (default 3)\n"),
+            std::string::npos);
 }
 
 TEST(OptionTableTest, HoldsTheOptionsInRegistrationOrderWithTheirValueNames) {
