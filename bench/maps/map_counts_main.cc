@@ -111,13 +111,7 @@ void CountBuildReference(runner::BenchContext& b, std::int64_t entries) {
 }
 
 void CountLookupReference(runner::BenchContext& b) {
-  std::vector<Pair> pairs(static_cast<std::size_t>(kBigN));
-  for (std::int64_t i = 0; i < kBigN; ++i) pairs[static_cast<std::size_t>(i)] = Pair{i, i};
-  std::vector<std::uint32_t> places;
-  for (const std::int64_t key : LookupKeys()) {
-    places.push_back(
-        static_cast<std::uint32_t>(MixHash{}(key) % static_cast<std::uint64_t>(kBigN)));
-  }
+  const auto [pairs, places] = MakeLookupReferenceData();
   b.RestartClock();
   for (std::int64_t n = 0; n < b.IterationCount(); ++n) {
     std::int64_t sum = 0;

@@ -134,16 +134,28 @@ void Lookup(benchmark::State& state) {
   }
 }
 
+// What the lookup reference reads: 2^20 pairs, and the places a hash would
+// send the lab's keys among them.
+struct LookupReferenceData {
+  std::vector<Pair> pairs;
+  std::vector<std::uint32_t> places;
+};
+
+inline LookupReferenceData MakeLookupReferenceData() {
+  LookupReferenceData data;
+  data.pairs.resize(static_cast<std::size_t>(kBigN));
+  for (std::int64_t i = 0; i < kBigN; ++i) data.pairs[static_cast<std::size_t>(i)] = Pair{i, i};
+  for (const std::int64_t key : LookupKeys()) {
+    data.places.push_back(
+        static_cast<std::uint32_t>(MixHash{}(key) % static_cast<std::uint64_t>(kBigN)));
+  }
+  return data;
+}
+
 // Reference for the lookups: 1000 independent loads of 16-byte pairs spread
 // over 2^20 of them, at the places a hash would send the lab's keys.
 inline void LookupReference(benchmark::State& state) {
-  std::vector<Pair> pairs(static_cast<std::size_t>(kBigN));
-  for (std::int64_t i = 0; i < kBigN; ++i) pairs[static_cast<std::size_t>(i)] = Pair{i, i};
-  std::vector<std::uint32_t> places;
-  for (const std::int64_t key : LookupKeys()) {
-    places.push_back(
-        static_cast<std::uint32_t>(MixHash{}(key) % static_cast<std::uint64_t>(kBigN)));
-  }
+  const auto [pairs, places] = MakeLookupReferenceData();
   for (auto _ : state) {
     std::int64_t sum = 0;
     for (const std::uint32_t place : places) sum += pairs[place].value;
