@@ -26,23 +26,6 @@ ChunkCache& Cache() {
   return cache;
 }
 
-// Maps `bytes` at a kChunkBytes boundary: maps one chunk more than needed
-// and unmaps the misaligned ends.
-void* MapAligned(std::size_t bytes) {
-  const std::size_t padded = bytes + kChunkBytes;
-  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (start + kChunkBytes - 1) & ~(std::uintptr_t{kChunkBytes} - 1);
-  if (aligned > start) munmap(raw, aligned - start);
-  const std::uintptr_t tail = aligned + bytes;
-  if (start + padded > tail) munmap(reinterpret_cast<void*>(tail), start + padded - tail);
-  void* region = reinterpret_cast<void*>(aligned);
-  // Advice only: without huge pages the memory still works, with more faults.
-  madvise(region, bytes, MADV_HUGEPAGE);
-  return region;
-}
-
 }  // namespace
 
 void* TakeChunk() {
@@ -53,7 +36,7 @@ void* TakeChunk() {
     std::lock_guard<std::mutex> lock(cache.mutex);
     if (cache.count > 0) chunk = cache.chunks[--cache.count];
   }
-  if (chunk == nullptr) chunk = MapAligned(kChunkBytes);
+  if (chunk == nullptr) chunk = MapHugePageAligned(kChunkBytes);
   platform::RecordAllocation(chunk, kChunkBytes);
   return chunk;
 }
@@ -71,16 +54,20 @@ void GiveBackChunk(void* chunk) noexcept {
   munmap(chunk, kChunkBytes);
 }
 
-void* MapLargeRegion(std::size_t bytes) {
-  if (!platform::AllocationAllowed()) throw std::bad_alloc();
-  void* region = MapAligned(bytes);
-  platform::RecordAllocation(region, bytes);
+// Maps one chunk more than needed and unmaps the misaligned ends.
+void* MapHugePageAligned(std::size_t bytes) {
+  const std::size_t padded = bytes + kChunkBytes;
+  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + kChunkBytes - 1) & ~(std::uintptr_t{kChunkBytes} - 1);
+  if (aligned > start) munmap(raw, aligned - start);
+  const std::uintptr_t tail = aligned + bytes;
+  if (start + padded > tail) munmap(reinterpret_cast<void*>(tail), start + padded - tail);
+  void* region = reinterpret_cast<void*>(aligned);
+  // Advice only: without huge pages the memory still works, with more faults.
+  madvise(region, bytes, MADV_HUGEPAGE);
   return region;
-}
-
-void UnmapLargeRegion(void* region, std::size_t bytes) noexcept {
-  platform::RecordRelease(region, bytes);
-  munmap(region, bytes);
 }
 
 }  // namespace korvid::map_internal

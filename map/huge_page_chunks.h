@@ -19,9 +19,8 @@ void* TakeChunk();
 // Counts the chunk as released; keeps it for reuse or unmaps it.
 void GiveBackChunk(void* chunk) noexcept;
 
-// A region of `bytes` (a multiple of kChunkBytes) for one very large segment,
-// counted as allocated; never cached. Throws std::bad_alloc.
-void* MapLargeRegion(std::size_t bytes);
-void UnmapLargeRegion(void* region, std::size_t bytes) noexcept;
+// Maps `bytes` (a multiple of kChunkBytes) at a kChunkBytes boundary, marked
+// for huge pages; not counted, not cached. Throws std::bad_alloc.
+void* MapHugePageAligned(std::size_t bytes);
 
 }  // namespace korvid::map_internal

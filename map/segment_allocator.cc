@@ -21,10 +21,6 @@ constinit SentinelStorage g_sentinel;
 
 constexpr std::align_val_t kSegmentAlignment{64};
 
-std::size_t RoundUpToChunks(std::size_t bytes) {
-  return (bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
-}
-
 Segment* MakeSegment(void* memory, std::uint32_t groups, std::uint32_t local_depth) {
   Segment* segment = new (memory) Segment;
   segment->Init(groups, local_depth);
@@ -87,9 +83,13 @@ Segment* SegmentArena::Allocate(std::uint32_t groups, std::uint32_t local_depth)
     return MakeSegment(memory, groups, local_depth);
   }
   void* memory;
-  if (bytes > kLargeSegmentBytes) {
-    memory = bytes <= kChunkBytes ? TakeChunk() : MapLargeRegion(RoundUpToChunks(bytes));
-    own_bytes_ += RoundUpToChunks(bytes);
+  if (bytes > kLargeSegmentBytes && bytes <= kChunkBytes) {
+    memory = TakeChunk();
+    own_bytes_ += kChunkBytes;
+  } else if (bytes >= kRegionMinBytes) {
+    const std::size_t region_bytes = RegionBytesFor(bytes);
+    memory = TakeRegion(region_bytes);
+    own_bytes_ += region_bytes;
   } else {
     memory = ::operator new(bytes, kSegmentAlignment);
     own_bytes_ += bytes;
@@ -105,13 +105,13 @@ void SegmentArena::Release(Segment* segment) noexcept {
     return;
   }
   void* memory = segment;
-  if (bytes > kLargeSegmentBytes) {
-    own_bytes_ -= RoundUpToChunks(bytes);
-    if (bytes <= kChunkBytes) {
-      GiveBackChunk(memory);
-    } else {
-      UnmapLargeRegion(memory, RoundUpToChunks(bytes));
-    }
+  if (bytes > kLargeSegmentBytes && bytes <= kChunkBytes) {
+    own_bytes_ -= kChunkBytes;
+    GiveBackChunk(memory);
+  } else if (bytes >= kRegionMinBytes) {
+    const std::size_t region_bytes = RegionBytesFor(bytes);
+    own_bytes_ -= region_bytes;
+    GiveBackRegion(memory, region_bytes);
   } else {
     own_bytes_ -= bytes;
     ::operator delete(memory, bytes, kSegmentAlignment);

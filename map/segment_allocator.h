@@ -4,7 +4,9 @@
 //   full-size segments (kSegmentGroups groups)   carved from 2 MiB huge-page
 //       chunks that the map owns, kSegmentsPerChunk to a chunk; one released
 //       by a split is kept and reused by the next split
-//   segments of more than kLargeSegmentBytes     a huge-page chunk or region of their own
+//   other segments of more than kLargeSegmentBytes, up to a chunk
+//                                                a huge-page chunk of their own
+//   other segments of at least kRegionMinBytes   a region (region_cache.h)
 //   smaller segments                             operator new
 #pragma once
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "map/huge_page_chunks.h"
+#include "map/region_cache.h"
 #include "map/segment.h"
 
 namespace korvid::map_internal {

@@ -1,5 +1,6 @@
 // Where the map's memory comes from: huge-page chunks for full-size segments,
-// own regions for very large hinted segments, the heap for small ones. The
+// own chunks or cached regions for other large segments, the heap for small
+// ones. The
 // map's own count, the process's counters and the footprint goals must agree.
 #include <gtest/gtest.h>
 
@@ -30,9 +31,10 @@ TEST(MemoryTest, CountersAgreeWithTheMapForEverySource) {
     std::int64_t entries;
   };
   // Heap-only, one chunk segment, many chunk segments, a hinted segment in a
-  // chunk of its own, and a hinted segment larger than a chunk.
-  for (const Case c : {Case{0, 1000}, Case{0, 9000}, Case{0, 300000}, Case{100000, 100000},
-                       Case{200000, 200000}}) {
+  // region of whole pages, a hinted segment in a chunk of its own, and a
+  // hinted segment larger than a chunk.
+  for (const Case c : {Case{0, 1000}, Case{0, 9000}, Case{0, 300000}, Case{25000, 25000},
+                       Case{100000, 100000}, Case{200000, 200000}}) {
     SCOPED_TRACE(testing::Message() << "hint " << c.hint << " entries " << c.entries);
     const std::int64_t before = LiveBytes();
     {

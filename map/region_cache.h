@@ -1,0 +1,36 @@
+// Memory for segments that are too large for the heap to serve well and not
+// full-size (those share 2 MiB chunks): whole pages from mmap, kept for
+// reuse once released.
+//
+// glibc serves a block of this size either from the top of its heap, which
+// it trims back to the kernel when the block is freed, or from a mapping of
+// its own, which it unmaps on free. Either way a map built and dropped in a
+// loop (a hinted build of 25000 entries, say) paid a page fault for every
+// 4 KiB of its segment on every build: eight times Boost's time for that
+// build. Regions given back are kept in a small process-wide cache and handed
+// out again for a request of the same size, so maps rebuilt at one size
+// reuse memory that is already faulted in. Cached regions count as released.
+#pragma once
+
+#include <cstddef>
+
+namespace korvid::map_internal {
+
+// Segments of at least this many bytes come from regions (or chunks).
+inline constexpr std::size_t kRegionMinBytes = std::size_t{64} << 10;
+// At most this many regions, and this many bytes, wait in the cache; the
+// oldest are unmapped first. 32 MiB holds a 2^20-entry hinted map's segment.
+inline constexpr std::size_t kCachedRegions = 8;
+inline constexpr std::size_t kCachedRegionBytes = std::size_t{32} << 20;
+
+// The size of the region that holds `bytes`: whole 4 KiB pages, or whole
+// 2 MiB chunks (aligned and marked for huge pages) from one chunk up.
+std::size_t RegionBytesFor(std::size_t bytes);
+
+// A region of `bytes` (a value of RegionBytesFor), counted as allocated: a
+// cached one of that size if there is one. Throws std::bad_alloc.
+void* TakeRegion(std::size_t bytes);
+// Counts the region as released; keeps it for reuse or unmaps it.
+void GiveBackRegion(void* region, std::size_t bytes) noexcept;
+
+}  // namespace korvid::map_internal
