@@ -20,9 +20,7 @@ namespace {
 
 std::uint64_t LiveBytes() { return platform::ReadAllocStats().live_bytes; }
 
-bool Mapped(void* region) {
-  return msync(region, 4096, MS_ASYNC) == 0 || errno != ENOMEM;
-}
+bool Mapped(void* region) { return msync(region, 4096, MS_ASYNC) == 0 || errno != ENOMEM; }
 
 TEST(RegionCacheTest, SizesRoundToPagesBelowAChunkAndToChunksFromOneUp) {
   EXPECT_EQ(RegionBytesFor(kRegionMinBytes), kRegionMinBytes);
