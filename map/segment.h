@@ -108,11 +108,13 @@ class alignas(64) Segment {
   }
   Slot& slot(std::uint32_t index) { return group(index / kSlots)->slots[index % kSlots]; }
 
-  // The group where the probe for `hash` starts: the hash bits after the
-  // segment's own top bits, read as a fraction and scaled to the group count.
-  std::uint32_t HomeGroup(std::uint64_t hash) const {
-    return ProbeSequence(hash << local_depth_, groups_).group();
+  // The probe for `hash`: it starts at the home group, which the hash bits
+  // after the segment's own top bits choose, read as a fraction and scaled
+  // to the group count.
+  ProbeSequence ProbeFor(std::uint64_t hash) const {
+    return ProbeSequence(hash << local_depth_, groups_);
   }
+  std::uint32_t HomeGroup(std::uint64_t hash) const { return ProbeFor(hash).group(); }
 
   // The tags of group `index`, for one compare.
   Group GroupAt(std::uint32_t index) const { return Group(group(index)->tags); }
@@ -124,7 +126,7 @@ class alignas(64) Segment {
   // The slot holding `key`, or nullptr.
   const Slot* Find(std::int64_t key, std::uint64_t hash) const {
     const TagVector& wanted = WantedTags(hash);
-    for (ProbeSequence probe(hash << local_depth_, groups_);; probe.Next()) {
+    for (ProbeSequence probe = ProbeFor(hash);; probe.Next()) {
       const GroupStorage* storage = group(probe.group());
       const Group tags(storage->tags);
       for (const std::uint32_t i : tags.Match(wanted)) {
@@ -139,7 +141,7 @@ class alignas(64) Segment {
   // segment must grow first.
   UpsertResult Upsert(std::int64_t key, std::int64_t value, std::uint64_t hash) {
     const TagVector& wanted = WantedTags(hash);
-    for (ProbeSequence probe(hash << local_depth_, groups_);; probe.Next()) {
+    for (ProbeSequence probe = ProbeFor(hash);; probe.Next()) {
       GroupStorage* storage = group(probe.group());
       const Group tags(storage->tags);
       for (const std::uint32_t i : tags.Match(wanted)) {
@@ -163,7 +165,7 @@ class alignas(64) Segment {
   // answers the slot index. REQUIRES: `key` is absent and size() < slot_count().
   std::uint32_t InsertNew(std::int64_t key, std::int64_t value, std::uint64_t hash) {
     KORVID_MAP_CHECK(size_ < slot_count());
-    for (ProbeSequence probe(hash << local_depth_, groups_);; probe.Next()) {
+    for (ProbeSequence probe = ProbeFor(hash);; probe.Next()) {
       const BitMask empty = GroupAt(probe.group()).MatchEmpty();
       if (empty.Any()) {
         Place(group(probe.group()), empty.Lowest(), TagOf(hash), key, value);

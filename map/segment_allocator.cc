@@ -21,6 +21,19 @@ constinit SentinelStorage g_sentinel;
 
 constexpr std::align_val_t kSegmentAlignment{64};
 
+// Where a segment that is not full-size lives, and the bytes it holds there.
+enum class Source { kOwnChunk, kRegion, kHeap };
+struct Placement {
+  Source source;
+  std::size_t held_bytes;
+};
+
+Placement PlacementFor(std::size_t bytes) {
+  if (bytes > kLargeSegmentBytes && bytes <= kChunkBytes) return {Source::kOwnChunk, kChunkBytes};
+  if (bytes >= kRegionMinBytes) return {Source::kRegion, RegionBytesFor(bytes)};
+  return {Source::kHeap, bytes};
+}
+
 Segment* MakeSegment(void* memory, std::uint32_t groups, std::uint32_t local_depth) {
   Segment* segment = new (memory) Segment;
   segment->Init(groups, local_depth);
@@ -82,18 +95,20 @@ Segment* SegmentArena::Allocate(std::uint32_t groups, std::uint32_t local_depth)
     ++carved_;
     return MakeSegment(memory, groups, local_depth);
   }
-  void* memory;
-  if (bytes > kLargeSegmentBytes && bytes <= kChunkBytes) {
-    memory = TakeChunk();
-    own_bytes_ += kChunkBytes;
-  } else if (bytes >= kRegionMinBytes) {
-    const std::size_t region_bytes = RegionBytesFor(bytes);
-    memory = TakeRegion(region_bytes);
-    own_bytes_ += region_bytes;
-  } else {
-    memory = ::operator new(bytes, kSegmentAlignment);
-    own_bytes_ += bytes;
+  const Placement placement = PlacementFor(bytes);
+  void* memory = nullptr;
+  switch (placement.source) {
+    case Source::kOwnChunk:
+      memory = TakeChunk();
+      break;
+    case Source::kRegion:
+      memory = TakeRegion(placement.held_bytes);
+      break;
+    case Source::kHeap:
+      memory = ::operator new(bytes, kSegmentAlignment);
+      break;
   }
+  own_bytes_ += placement.held_bytes;
   return MakeSegment(memory, groups, local_depth);
 }
 
@@ -104,17 +119,18 @@ void SegmentArena::Release(Segment* segment) noexcept {
     spare_.push_back(segment);  // capacity reserved when its chunk was taken
     return;
   }
-  void* memory = segment;
-  if (bytes > kLargeSegmentBytes && bytes <= kChunkBytes) {
-    own_bytes_ -= kChunkBytes;
-    GiveBackChunk(memory);
-  } else if (bytes >= kRegionMinBytes) {
-    const std::size_t region_bytes = RegionBytesFor(bytes);
-    own_bytes_ -= region_bytes;
-    GiveBackRegion(memory, region_bytes);
-  } else {
-    own_bytes_ -= bytes;
-    ::operator delete(memory, bytes, kSegmentAlignment);
+  const Placement placement = PlacementFor(bytes);
+  own_bytes_ -= placement.held_bytes;
+  switch (placement.source) {
+    case Source::kOwnChunk:
+      GiveBackChunk(segment);
+      break;
+    case Source::kRegion:
+      GiveBackRegion(segment, placement.held_bytes);
+      break;
+    case Source::kHeap:
+      ::operator delete(segment, bytes, kSegmentAlignment);
+      break;
   }
 }
 

@@ -17,7 +17,6 @@
 #include <cstdint>
 
 #include "map/control_bytes.h"
-#include "map/map_check.h"
 #include "map/segment.h"
 
 namespace korvid::map_internal {
@@ -33,13 +32,7 @@ class SegmentFiller {
         cursor_group_(first_group) {}
 
   void Add(std::int64_t key, std::int64_t value, std::uint64_t hash) {
-    AddWithHome(key, value, hash, segment_->HomeGroup(hash));
-  }
-
-  // Add, for a caller that knows the key's home group already.
-  void AddWithHome(std::int64_t key, std::int64_t value, std::uint64_t hash,
-                   std::uint32_t home_group) {
-    KORVID_MAP_CHECK(home_group == segment_->HomeGroup(hash));
+    const std::uint32_t home_group = segment_->HomeGroup(hash);
     const std::uint32_t home = home_group * Segment::kSlots;
     const std::uint32_t relative_home =
         home >= first_ ? home - first_ : home + slot_count_ - first_;
