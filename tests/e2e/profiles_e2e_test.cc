@@ -25,6 +25,7 @@
 namespace {
 
 using testsupport::JsonValue;
+using testsupport::MaskDurations;
 using testsupport::MaskNumbers;
 using testsupport::ProcessResult;
 using testsupport::RunProcess;
@@ -369,7 +370,9 @@ TEST(Trace, EachTestIsASpanOnItsOwnTrack) {
   const ProcessResult r = RunProcess(
       TEST_FIXTURE_PATH, {"-test.run=TestPass|TestFail", "-test.trace=" + (dir / "trace.json")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(RunProcess(TEST_FIXTURE_PATH, {"-test.run=TestPass|TestFail"}).out, r.out);
+  // The trace leaves the report as it is, up to the tests' measured durations.
+  EXPECT_EQ(MaskDurations(RunProcess(TEST_FIXTURE_PATH, {"-test.run=TestPass|TestFail"}).out),
+            MaskDurations(r.out));
   const Trace trace = ReadTrace(dir / "trace.json");
   const auto tests = trace.Spans("test");
   ASSERT_EQ(tests.size(), 2u);
