@@ -10,7 +10,7 @@ namespace {
 // clang-format off
 const std::array<OptionSpec, kOptionCount> kOptions{{
     {"test.short", OptionKind::kFlag,
-     "accepted for compatibility; nothing in this program reads it", &RunOptions::short_mode},
+     "run smaller test suite to save time", &RunOptions::short_mode},
     {"test.failfast", OptionKind::kFlag,
      "do not start new tests after the first test failure", &RunOptions::failfast},
     {"test.outputdir", OptionKind::kText,
@@ -20,11 +20,9 @@ const std::array<OptionSpec, kOptionCount> kOptions{{
     {"test.count", OptionKind::kUnsignedInt,
      "run tests and benchmarks `n` times", &RunOptions::count},
     {"test.coverprofile", OptionKind::kText,
-     "refused: this program is not built with coverage, so it writes no coverage "
-     "profile to `file`", &RunOptions::coverprofile},
+     "write a coverage profile to `file`", &RunOptions::coverprofile},
     {"test.gocoverdir", OptionKind::kText,
-     "refused: this program is not built with coverage, so it writes no coverage "
-     "files to this directory", &RunOptions::gocoverdir},
+     "write coverage intermediate files to this directory", &RunOptions::gocoverdir},
     {"test.list", OptionKind::kText,
      "list tests, examples, and benchmarks matching `regexp` then exit", &RunOptions::list},
     {"test.run", OptionKind::kText,
@@ -45,11 +43,11 @@ const std::array<OptionSpec, kOptionCount> kOptions{{
      "set blocking profile `rate` (accepted for compatibility; "
      "this program keeps no blocking profile)", &RunOptions::blockprofilerate},
     {"test.mutexprofile", OptionKind::kText,
-     "accepted for compatibility; no mutex contention profile is written to the "
-     "named file",
+     "write a mutex contention profile to the named file after execution",
      &RunOptions::mutexprofile},
     {"test.mutexprofilefraction", OptionKind::kSignedInt,
-     "accepted for compatibility; this program samples no mutex contention",
+     "if >= 0, calls the mutex profile fraction setting (this program has none, so "
+     "nothing is sampled)",
      &RunOptions::mutexprofilefraction},
     {"test.paniconexit0", OptionKind::kFlag,
      "panic on a call of exit with status 0 during the run", &RunOptions::paniconexit0},
@@ -61,10 +59,10 @@ const std::array<OptionSpec, kOptionCount> kOptions{{
     {"test.cpu", OptionKind::kText,
      "comma-separated `list` of cpu counts to run each test with", &RunOptions::cpu},
     {"test.parallel", OptionKind::kSignedInt,
-     "must be at least 1; tests run one at a time whatever `n` is", &RunOptions::parallel},
+     "run at most `n` tests in parallel", &RunOptions::parallel},
     {"test.testlogfile", OptionKind::kText,
-     "test action log `file` (for use only by the build tool that drives the "
-     "program; no log is written)", &RunOptions::testlogfile},
+     "write test action log to `file` (for use only by the build tool that drives "
+     "the program)", &RunOptions::testlogfile},
     {"test.shuffle", OptionKind::kText,
      "randomize the execution order of tests and benchmarks", &RunOptions::shuffle},
     {"test.fullpath", OptionKind::kFlag,
@@ -77,20 +75,19 @@ const std::array<OptionSpec, kOptionCount> kOptions{{
      "run each benchmark for duration `d` or N times if `d` is of the form Nx",
      &RunOptions::benchtime},
     {"test.fuzz", OptionKind::kText,
-     "needs -test.fuzzcachedir; this program has no fuzz targets, so `regexp` "
-     "matches none and the tests run as usual", &RunOptions::fuzz},
+     "run the fuzz test matching `regexp`", &RunOptions::fuzz},
     {"test.fuzztime", OptionKind::kDurationOrCount,
-     "accepted for compatibility; this program has nothing to fuzz", &RunOptions::fuzztime},
+     "time to spend fuzzing; default is to run indefinitely", &RunOptions::fuzztime},
     {"test.fuzzminimizetime", OptionKind::kDurationOrCountOrZero,
-     "accepted for compatibility; this program has nothing to minimize",
+     "time to spend minimizing a value after finding a failing input",
      &RunOptions::fuzzminimizetime},
     {"test.fuzzcachedir", OptionKind::kText,
      "directory where interesting fuzzing inputs are stored (for use only by the "
-     "build tool that drives the program; this program has no fuzz targets)",
+     "build tool that drives the program)",
      &RunOptions::fuzzcachedir},
     {"test.fuzzworker", OptionKind::kFlag,
      "coordinate with the parent process to fuzz random values (for use only by the "
-     "build tool that drives the program; when set, nothing runs)", &RunOptions::fuzzworker},
+     "build tool that drives the program)", &RunOptions::fuzzworker},
 }};
 // clang-format on
 

@@ -3,6 +3,7 @@
 // listing mode; and which tests and benchmarks each selection runs.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,19 @@ TEST(Help, EveryFormPrintsTheListingAndRunsNothing) {
     EXPECT_EQ(r.out, "") << help;
     EXPECT_EQ(r.err, UsageListing()) << help;
   }
+}
+
+// The listing as a user sees it, held against its golden copy: run on one
+// processor, so that -test.parallel's default is 1 on every machine.
+TEST(Help, ListingMatchesTheGoldenCopyByteForByte) {
+  std::ifstream in(KORVID_SOURCE_DIR "/tests/runner/cli/usage_listing.golden");
+  std::stringstream golden;
+  golden << in.rdbuf();
+  ASSERT_FALSE(golden.str().empty());
+  const ProcessResult r = RunProcess("/usr/bin/taskset", {"-c", "0", KORVID_LAB_PATH, "-h"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string("Usage of ") + KORVID_LAB_PATH + ":\n" + golden.str());
 }
 
 struct FailureCase {
