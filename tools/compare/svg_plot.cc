@@ -7,6 +7,7 @@
 
 #include "tools/compare/metric_units.h"
 #include "tools/compare/plot_scale.h"
+#include "tools/compare/svg_text.h"
 #include "tools/compare/value_format.h"
 
 namespace korvid::compare {
@@ -36,28 +37,6 @@ constexpr double kTieStackHeight = 12;
 constexpr const char* kColors[] = {"#3b6fb6", "#e07b24", "#3a9a4a",
                                    "#c0392b", "#7d5ba6", "#8c6d31"};
 
-std::string Escape(std::string_view text) {
-  std::string escaped;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
 
 const char* FileColor(std::size_t file) { return kColors[file % std::size(kColors)]; }
 
@@ -74,12 +53,6 @@ struct Layout {
   }
 };
 
-std::string Text(double x, double y, std::string_view anchor, double size, std::string_view extra,
-                 std::string_view text) {
-  return fmt::format(
-      "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"{}\" font-size=\"{}\" {}>{}</text>\n", x, y,
-      anchor, size, extra, Escape(text));
-}
 
 std::string AnnotationText(const Change& change) {
   if (change.counted) return fmt::format("{} (counted)", FormatDelta(change.delta));
@@ -119,7 +92,7 @@ std::string SampleDots(const Layout& layout, const PlotScale& scale, const Serie
       for (std::size_t i = 0; i < count; ++i) {
         svg += Dot(x, first + step * static_cast<double>(i), color);
       }
-      svg += Text(x + 4, y - 3, "start", 9, fmt::format("fill=\"{}\"", color),
+      svg += SvgText(x + 4, y - 3, "start", 9, fmt::format("fill=\"{}\"", color),
                   fmt::format("×{}", count));
     }
     start = end;
@@ -179,7 +152,7 @@ std::string SeriesLine(const Layout& layout, const PlotScale& scale, const Serie
       median, y - 7, median, y + 7);
   // Too few samples for the level: the bar is [min, max]; say what it covers.
   if (!counted && summary.samples.size() >= 2 && !summary.interval.reaches_level) {
-    svg += Text(std::max(high, median) + 6, y + 3.5, "start", 9, fmt::format("fill=\"{}\"", color),
+    svg += SvgText(std::max(high, median) + 6, y + 3.5, "start", 9, fmt::format("fill=\"{}\"", color),
                 fmt::format("{:.1f}%", summary.interval.level * 100));
   }
   return svg;
@@ -196,9 +169,9 @@ std::string Panel(const Comparison& comparison, const MetricComparison& metric,
   }
   std::string svg;
   const std::string title = MetricTitle(metric.unit);
-  svg += Text(kMargin, top + 24, "start", 17, "font-weight=\"bold\"", title);
+  svg += SvgText(kMargin, top + 24, "start", 17, "font-weight=\"bold\"", title);
   if (values.empty()) {
-    svg += Text(kMargin, top + 44, "start", 13, "", "no benchmark to compare");
+    svg += SvgText(kMargin, top + 44, "start", 13, "", "no benchmark to compare");
     return svg;
   }
   const PlotScale scale =
@@ -212,18 +185,18 @@ std::string Panel(const Comparison& comparison, const MetricComparison& metric,
     svg += fmt::format(
         "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#d8d8d8\"/>\n", x,
         rows_top, x, rows_bottom + 5);
-    svg += Text(x, rows_bottom + 20, "middle", 12, "", FormatShortValue(metric.unit, tick, 3));
+    svg += SvgText(x, rows_bottom + 20, "middle", 12, "", FormatShortValue(metric.unit, tick, 3));
   }
   svg += fmt::format(
       "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#555\"/>\n",
       layout.plot_left, rows_bottom, layout.plot_right, rows_bottom);
   const std::string axis_label =
       fmt::format("{}{}", MetricTitle(metric.unit), scale.logarithmic() ? ", log scale" : "");
-  svg += Text((layout.plot_left + layout.plot_right) / 2, rows_bottom + 42, "middle", 13, "",
+  svg += SvgText((layout.plot_left + layout.plot_right) / 2, rows_bottom + 42, "middle", 13, "",
               axis_label);
-  svg += Text(kMargin, rows_top - 6, "start", 12, "fill=\"#555\"", "benchmark");
+  svg += SvgText(kMargin, rows_top - 6, "start", 12, "fill=\"#555\"", "benchmark");
   if (comparison.files.size() > 1) {
-    svg += Text(layout.plot_right + 10, rows_top - 6, "start", 12, "fill=\"#555\"",
+    svg += SvgText(layout.plot_right + 10, rows_top - 6, "start", 12, "fill=\"#555\"",
                 "delta of medians (p)");
   }
 
@@ -235,14 +208,14 @@ std::string Panel(const Comparison& comparison, const MetricComparison& metric,
           "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"#f3f3f3\"/>\n",
           kMargin / 2, row_top, layout.width - kMargin, layout.row_height);
     }
-    svg += Text(kMargin, row_top + layout.row_height / 2 + 4.5, "start", kNameFontSize,
+    svg += SvgText(kMargin, row_top + layout.row_height / 2 + 4.5, "start", kNameFontSize,
                 fmt::format("font-family=\"{}\"", kMonoFont), row.benchmark);
     for (std::size_t f = 0; f < row.cells.size(); ++f) {
       const double y = row_top + kRowPadding / 2 + kFileLineHeight * (static_cast<double>(f) + 0.5);
       if (row.cells[f]) svg += SeriesLine(layout, scale, *row.cells[f], metric.counted, f, y);
       if (f > 0 && row.changes[f]) {
         const bool significant = row.changes[f]->significant;
-        svg += Text(
+        svg += SvgText(
             layout.plot_right + 10, y + 4, "start", 12,
             fmt::format("fill=\"{}\"{}", FileColor(f), significant ? " font-weight=\"bold\"" : ""),
             AnnotationText(*row.changes[f]));
@@ -295,7 +268,7 @@ std::string Legend(const Comparison& comparison, double y) {
                                   : comparison.labels[f];
     svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"12\" height=\"12\" fill=\"{}\"/>\n",
                        x, y - 10, FileColor(f));
-    svg += Text(x + 17, y, "start", 13, "", label);
+    svg += SvgText(x + 17, y, "start", 13, "", label);
     x += 17 + static_cast<double>(DisplayWidth(label)) * 7.5 + 24;
   }
   const Marks marks = MarksShown(comparison);
@@ -304,9 +277,9 @@ std::string Legend(const Comparison& comparison, double y) {
     key += " (a percentage beside it: too few samples, [min, max] covers that)";
   key += "; black tick: median";
   if (marks.ties) key += "; ×n: n equal samples";
-  svg += Text(kMargin, y + 20, "start", 12, "fill=\"#555\"", key);
+  svg += SvgText(kMargin, y + 20, "start", 12, "fill=\"#555\"", key);
   if (marks.density) {
-    svg += Text(kMargin, y + 36, "start", 12, "fill=\"#555\"",
+    svg += SvgText(kMargin, y + 36, "start", 12, "fill=\"#555\"",
                 fmt::format("strip: more than {} samples on a line, darker where more fall",
                             kMaxDrawnSamples));
   }
@@ -350,7 +323,7 @@ std::string RenderSvg(const Comparison& comparison) {
                                               comparison.labels[1], comparison.labels[0])
                                 : fmt::format("Benchmark results: {} files against the base {}",
                                               comparison.files.size() - 1, comparison.labels[0]);
-  svg += Text(kMargin, 28, "start", 20, "font-weight=\"bold\"", title);
+  svg += SvgText(kMargin, 28, "start", 20, "font-weight=\"bold\"", title);
   svg += Legend(comparison, 54);
   double top = header_height;
   for (const MetricComparison& metric : comparison.metrics) {
