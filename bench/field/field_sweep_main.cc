@@ -38,8 +38,8 @@ best peer of the round).
 
 Forms:
   --quick         the quick form (the default): random keys, sizes 2^10 to
-                  2^16 and the maps' growth points near 2^13, 3 rounds;
-                  about a minute, two with the counts
+                  2^18 and the maps' growth points near 2^13, 3 rounds;
+                  under two minutes with the counts
   --full          the full form: sequential, random, strided by 2^12 and
                   2^32, and keys crafted against IntMap's and Boost's fixed
                   hashes; sizes 2^10 to 2^23 and the growth points near 2^13

@@ -9,10 +9,11 @@ SweepPlan PlanFor(Form form) {
   SweepPlan plan;
   plan.form = form;
   if (form == Form::kQuick) {
-    // A minute or so: one key set, sizes up to what the last-level cache holds.
+    // Well under a minute: one key set, sizes to a table past the
+    // simulated last-level cache.
     plan.key_sets = {KeyPattern::kRandom};
     plan.min_size = std::int64_t{1} << 10;
-    plan.max_size = std::int64_t{1} << 16;
+    plan.max_size = std::int64_t{1} << 18;
     plan.growth_anchors = {std::int64_t{1} << 13};
     plan.rounds = 3;
     plan.max_lookups = std::int64_t{1} << 16;
@@ -52,7 +53,7 @@ std::vector<std::int64_t> WaveStarts(std::span<const std::int64_t> growth_sizes)
   std::sort(sorted.begin(), sorted.end());
   std::vector<std::int64_t> starts;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i == 0 || sorted[i - 1] < sorted[i] - sorted[i] / 4) starts.push_back(sorted[i]);
+    if (i == 0 || sorted[i - 1] < sorted[i] - sorted[i] / 8) starts.push_back(sorted[i]);
   }
   return starts;
 }

@@ -49,7 +49,7 @@ inline constexpr std::int64_t kCraftedMaxLookups = std::int64_t{1} << 12;
 SweepPlan PlanFor(Form form);
 
 // The growth sizes (sizes at which a map is full: one more insert grows it)
-// that start a wave of growth: none other in the quarter below them. A map
+// that start a wave of growth: none other in the eighth below them. A map
 // that grows a part at a time (IntMap splits one segment after another)
 // has one such start per doubling, as a map that grows whole has.
 std::vector<std::int64_t> WaveStarts(std::span<const std::int64_t> growth_sizes);
