@@ -113,6 +113,7 @@ KeySet MakeKeySet(KeyPattern pattern, const std::vector<std::int64_t>& sizes,
 }  // namespace
 
 std::vector<std::int64_t> GrowthPoints(const SweepPlan& plan) {
+  if (!plan.fixed_sizes.empty()) return {};
   const KeySet random(KeyPattern::kRandom, 0);
   std::vector<std::int64_t> points;
   for (const SweepMap& map : SweepMaps()) {
@@ -126,6 +127,7 @@ std::vector<std::int64_t> GrowthPoints(const SweepPlan& plan) {
 std::vector<std::int64_t> SizesOf(const SweepPlan& plan, KeyPattern pattern,
                                   std::span<const std::int64_t> growth_points) {
   if (IsCrafted(pattern)) return plan.crafted_sizes;
+  if (!plan.fixed_sizes.empty()) return plan.fixed_sizes;
   return SweepSizes(plan.min_size, plan.max_size, growth_points);
 }
 

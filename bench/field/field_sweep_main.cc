@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -51,6 +52,7 @@ Options:
   --key-sets=A,B  only these key sets: sequential, random, stride-2^12,
                   stride-2^32, crafted-IntMap, crafted-boost
   --rounds=N      rounds per cell
+  --sizes=A,B     only these sizes (crafted sets too), no growth points
   --count=MAP     instead: run the counted part once for MAP (IntMap, absl,
                   boost, dense or std), for callgrind; prints each
                   workload's name and operation count
@@ -65,6 +67,7 @@ struct Options {
   std::string out = "field-sweep";
   std::optional<std::vector<KeyPattern>> key_sets;
   std::optional<int> rounds;
+  std::optional<std::vector<std::int64_t>> sizes;
   std::optional<std::string> count_map;
   std::optional<std::string> finish_dir;
   std::string run_name;
@@ -109,6 +112,20 @@ std::optional<Options> Parse(int argc, char** argv, bool& help) {
         return std::nullopt;
       }
       options.rounds = static_cast<int>(value);
+    } else if (auto list = ValueOf(arg, "--sizes=")) {
+      std::vector<std::int64_t> sizes;
+      std::stringstream items(*list);
+      for (std::string item; std::getline(items, item, ',');) {
+        char* end = nullptr;
+        const long long value = std::strtoll(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || value < 16 || value > (1ll << 26)) {
+          fmt::print(stderr, "korvid_field_sweep: --sizes wants sizes from 16 to 2^26, not '{}'\n",
+                     item);
+          return std::nullopt;
+        }
+        sizes.push_back(value);
+      }
+      options.sizes = sizes;
     } else if (auto map = ValueOf(arg, "--count=")) {
       options.count_map = *map;
     } else if (auto dir = ValueOf(arg, "--finish=")) {
@@ -245,6 +262,12 @@ int main(int argc, char** argv) {
     }
   }
   if (options->rounds) plan.rounds = *options->rounds;
+  if (options->sizes) {
+    plan.fixed_sizes = *options->sizes;
+    plan.crafted_sizes = *options->sizes;
+    plan.count_max_size = std::max(plan.count_max_size,
+                                   *std::max_element(options->sizes->begin(), options->sizes->end()));
+  }
 
   if (options->count_map) {
     for (const SweepMap& map : SweepMaps()) {

@@ -22,6 +22,8 @@ struct SweepPlan {
   std::vector<KeyPattern> key_sets;
   std::int64_t min_size = 0;
   std::int64_t max_size = 0;
+  // When not empty, the sizes of every key set, instead of the sweep's.
+  std::vector<std::int64_t> fixed_sizes;
   // Growth points are looked for near these sizes, one per anchor and map.
   std::vector<std::int64_t> growth_anchors;
   std::vector<std::int64_t> crafted_sizes;
