@@ -9,7 +9,8 @@
 // teardown is not counted.
 //
 // Names are Benchmark<Workload>_<map>, the map one of IntMap, absl, boost,
-// dense, std, or reference for the machine-limit reference.
+// dense, std, or reference for the machine-limit reference. The field's
+// workloads follow (bench/field/field_counts.h), one operation per iteration.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/field/field_counts.h"
 #include "map_adapters.h"
 #include "map_workloads.h"
 #include "runner/bench/bench_context.h"
@@ -151,6 +153,7 @@ std::vector<runner::BenchEntry> Benchmarks() {
   table.push_back({"BenchmarkLookup1000_reference", CountLookupReference});
   table.push_back({"BenchmarkBuildNoHint1M_reference",
                    [](runner::BenchContext& b) { CountBuildReference(b, kBigN); }});
+  for (runner::BenchEntry& entry : field::FieldCountBenchmarks()) table.push_back(std::move(entry));
   return table;
 }
 

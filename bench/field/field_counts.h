@@ -1,0 +1,25 @@
+// The field's workloads as benchmarks of the lab's runner, for the counted
+// comparison (bench/maps/map_counts_main.cc) and so for the count gate: a
+// handful of cells, not the sweep, so that the gate stays quick. One
+// iteration is one operation of the workload (cell_run.h), so scripts/count
+// prints counts per operation.
+//
+// Names are Benchmark<Workload><Size>_<map>: the random key set at 16384
+// entries for every workload a map has; and the insert of 2000 keys crafted
+// against the map's own hash, for the maps whose hash is fixed (IntMap,
+// Boost).
+#pragma once
+
+#include <vector>
+
+#include "runner/core/entries.h"
+
+namespace korvid::field {
+
+// 16384 random keys; 2000 crafted ones.
+inline constexpr std::int64_t kCountedEntries = 16384;
+inline constexpr std::int64_t kCountedCraftedEntries = 2000;
+
+std::vector<runner::BenchEntry> FieldCountBenchmarks();
+
+}  // namespace korvid::field
