@@ -18,6 +18,10 @@ double Seconds(std::chrono::steady_clock::duration span) {
 // An insert that takes longer than this per key is taken to grow
 // quadratically when the next size's time is predicted.
 constexpr double kQuadraticInsertSeconds = 2e-6;
+// The same under callgrind, which runs code 50 to 100 times slower: a cell
+// is not counted when it is predicted to take longer than two minutes.
+constexpr double kCountedQuadraticInsertSeconds = 100e-6;
+constexpr double kCountedCellBudgetSeconds = 120;
 
 struct MapRounds {
   // One entry per round run: each workload's time.
@@ -131,9 +135,10 @@ std::vector<std::int64_t> SizesOf(const SweepPlan& plan, KeyPattern pattern,
   return SweepSizes(plan.min_size, plan.max_size, growth_points);
 }
 
-std::vector<SweepRow> RunTimedSweep(const SweepPlan& plan, std::FILE* progress) {
+std::vector<SweepRow> RunTimedSweep(const SweepPlan& plan,
+                                    std::span<const std::int64_t> growth_points,
+                                    std::FILE* progress) {
   const std::span<const SweepMap> maps = SweepMaps();
-  const std::vector<std::int64_t> growth_points = GrowthPoints(plan);
   std::vector<SweepRow> rows;
   for (const KeyPattern pattern : plan.key_sets) {
     const std::vector<std::int64_t> sizes = SizesOf(plan, pattern, growth_points);
@@ -219,17 +224,33 @@ void RunCountedSweep(const SweepPlan& plan, const SweepMap& map, std::FILE* out)
   const std::vector<std::int64_t> growth_points = GrowthPoints(counted);
   for (const KeyPattern pattern : plan.count_key_sets) {
     std::vector<std::int64_t> sizes = SizesOf(plan, pattern, growth_points);
-    std::erase_if(sizes, [&](std::int64_t size) { return size > plan.count_max_size; });
+    const std::int64_t max_size =
+        IsCrafted(pattern) ? plan.count_max_crafted_size : plan.count_max_size;
+    std::erase_if(sizes, [&](std::int64_t size) { return size > max_size; });
     const std::int64_t max_lookups = IsCrafted(pattern)
                                          ? std::min(plan.count_max_lookups, kCraftedMaxLookups)
                                          : plan.count_max_lookups;
     const KeySet set = MakeKeySet(pattern, sizes, max_lookups);
+    double last_seconds = 0;
+    std::int64_t last_size = 0;
+    bool quadratic = false;
     for (const std::int64_t size : sizes) {
       if (size > set.Available()) continue;
+      // As in the timed run, a map whose keys pile up (crafted for it, or
+      // strided against an identity hash) stops before it takes too long.
+      if (last_size > 0) {
+        const double growth = static_cast<double>(size) / static_cast<double>(last_size);
+        if (last_seconds * growth * (quadratic ? growth : 1.0) > kCountedCellBudgetSeconds) break;
+      }
       const CellKeys keys = MakeCellKeys(set, size, max_lookups, size <= plan.count_max_churn_size);
       CountedSession session(
           fmt::format("{}/{}/{}", KeyPatternName(pattern), map.short_name, size), out);
+      const auto start = std::chrono::steady_clock::now();
       map.run_counted(keys, session);
+      last_seconds = Seconds(std::chrono::steady_clock::now() - start);
+      const WorkloadTime insert = session.insert_time();
+      quadratic = insert.seconds > kCountedQuadraticInsertSeconds * static_cast<double>(insert.ops);
+      last_size = size;
     }
   }
 }

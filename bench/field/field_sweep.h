@@ -24,12 +24,16 @@ std::vector<std::int64_t> SizesOf(const SweepPlan& plan, KeyPattern pattern,
 // Every map's growth points near the plan's anchors.
 std::vector<std::int64_t> GrowthPoints(const SweepPlan& plan);
 
-// Times every map on every cell of the plan; progress lines go to `progress`.
-std::vector<SweepRow> RunTimedSweep(const SweepPlan& plan, std::FILE* progress);
+// Times every map on every cell of the plan, with the sizes of SizesOf;
+// progress lines go to `progress`.
+std::vector<SweepRow> RunTimedSweep(const SweepPlan& plan,
+                                    std::span<const std::int64_t> growth_points,
+                                    std::FILE* progress);
 
 // Runs every cell of the plan's counted part once for `map`, each workload's
 // counts dumped by name, and prints the names with their operation counts
-// on `out`.
+// on `out`. Larger sizes of a key set are left out once a cell is predicted
+// to take minutes.
 void RunCountedSweep(const SweepPlan& plan, const SweepMap& map, std::FILE* out);
 
 }  // namespace korvid::field

@@ -3,6 +3,7 @@
 // pipeline (times, counts under callgrind, tables and plots) is
 // scripts/field-sweep.
 #include <fmt/core.h>
+#include <fmt/ranges.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +53,7 @@ Options:
   --key-sets=A,B  only these key sets: sequential, random, stride-2^12,
                   stride-2^32, crafted-IntMap, crafted-boost
   --rounds=N      rounds per cell
-  --sizes=A,B     only these sizes (crafted sets too), no growth points
+  --sizes=A,B     only these sizes, no growth points (crafted sets keep theirs)
   --count=MAP     instead: run the counted part once for MAP (IntMap, absl,
                   boost, dense or std), for callgrind; prints each
                   workload's name and operation count
@@ -159,7 +160,8 @@ bool MakeDirectory(const std::string& path) {
   return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-std::string RunInfo(const Options& options, const SweepPlan& plan) {
+std::string RunInfo(const Options& options, const SweepPlan& plan,
+                    const std::vector<std::int64_t>& growth_points) {
   char host[256] = {};
   gethostname(host, sizeof host - 1);
   const std::time_t now = std::time(nullptr);
@@ -177,10 +179,10 @@ std::string RunInfo(const Options& options, const SweepPlan& plan) {
     key_sets += fmt::format("{}{}", key_sets.empty() ? "" : " ", KeyPatternName(pattern));
   return fmt::format(
       "name\t{}\nform\t{}\nstarted\t{}\nhost\t{}\nprocessor\t{}\nload at start\t{}\n"
-      "key sets\t{}\nrounds\t{}\n",
+      "key sets\t{}\nrounds\t{}\ngrowth points\t{}\n",
       options.run_name.empty() ? date : options.run_name,
       plan.form == Form::kQuick ? "quick" : "full", date, host, platform::CpuBrandName(),
-      load_text, key_sets, plan.rounds);
+      load_text, key_sets, plan.rounds, fmt::join(growth_points, " "));
 }
 
 std::vector<std::pair<std::string, std::string>> ParseRunInfo(const std::string& text) {
@@ -258,15 +260,17 @@ int main(int argc, char** argv) {
     plan.key_sets = *options->key_sets;
     plan.count_key_sets = *options->key_sets;
     for (const KeyPattern pattern : plan.key_sets) {
-      if (IsCrafted(pattern) && plan.crafted_sizes.empty()) plan.crafted_sizes = {1000, 2000, 5000};
+      if (IsCrafted(pattern) && plan.crafted_sizes.empty()) {
+        plan.crafted_sizes = {1000, 2000, 5000};
+        plan.count_max_crafted_size = 5000;
+      }
     }
   }
   if (options->rounds) plan.rounds = *options->rounds;
   if (options->sizes) {
     plan.fixed_sizes = *options->sizes;
-    plan.crafted_sizes = *options->sizes;
-    plan.count_max_size = std::max(plan.count_max_size,
-                                   *std::max_element(options->sizes->begin(), options->sizes->end()));
+    plan.count_max_size = std::max(
+        plan.count_max_size, *std::max_element(options->sizes->begin(), options->sizes->end()));
   }
 
   if (options->count_map) {
@@ -285,8 +289,9 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "korvid_field_sweep: cannot make {}\n", options->out);
     return 1;
   }
-  const std::string info = RunInfo(*options, plan);
-  const std::vector<SweepRow> rows = RunTimedSweep(plan, stderr);
+  const std::vector<std::int64_t> growth_points = GrowthPoints(plan);
+  const std::string info = RunInfo(*options, plan, growth_points);
+  const std::vector<SweepRow> rows = RunTimedSweep(plan, growth_points, stderr);
   std::FILE* out = std::fopen((options->out + "/times.csv").c_str(), "w");
   if (out == nullptr) {
     fmt::print(stderr, "korvid_field_sweep: cannot write {}/times.csv\n", options->out);

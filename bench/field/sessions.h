@@ -55,23 +55,35 @@ class CountMeter {
 // Dumps each workload's counts as "<prefix>/<workload>" and prints that
 // name and the workload's operation count on `out`, for the script that
 // turns the dumps into counts per operation.
+// The meter also keeps the steady clock's time, so that the counted run can
+// tell a cell that grows quadratically from one that does not.
 class CountedSession {
  public:
   CountedSession(std::string prefix, std::FILE* out) : prefix_(std::move(prefix)), out_(out) {}
   CountMeter& Start(std::string_view) {
     runner::ZeroCounts();
+    start_ = std::chrono::steady_clock::now();
     return meter_;
   }
   void Finish(std::string_view workload, std::int64_t ops) {
     const std::string name = prefix_ + "/" + std::string(workload);
     runner::DumpCounts(name);
+    if (workload == "insert") {
+      insert_time_ = WorkloadTime{
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(), ops};
+    }
     std::fprintf(out_, "%s\t%lld\n", name.c_str(), static_cast<long long>(ops));
+    std::fflush(out_);
   }
+  // The insert workload's time (set-up between its builds included).
+  WorkloadTime insert_time() const { return insert_time_; }
 
  private:
   std::string prefix_;
   std::FILE* out_;
   CountMeter meter_;
+  std::chrono::steady_clock::time_point start_;
+  WorkloadTime insert_time_;
 };
 
 }  // namespace korvid::field

@@ -37,14 +37,19 @@ SweepPlan PlanFor(Form form) {
   // them take about a second there.
   plan.crafted_sizes = {1000, 2000, 5000, 10000, 20000};
   plan.rounds = 3;
-  plan.max_lookups = std::int64_t{1} << 20;
-  plan.max_churn_size = std::int64_t{1} << 20;
+  // Under half an hour on two processors: a lookup sample of 2^18 stands
+  // for the larger maps, and churn (ten times the size, an insert and an
+  // erase each) stops at 2^18 entries.
+  plan.max_lookups = std::int64_t{1} << 18;
+  plan.max_churn_size = std::int64_t{1} << 18;
   plan.cell_budget_seconds = 8;
   plan.count_key_sets = {KeyPattern::kRandom, KeyPattern::kCraftedIntMap,
                          KeyPattern::kCraftedBoost};
   plan.count_max_size = std::int64_t{1} << 17;
   plan.count_max_lookups = std::int64_t{1} << 14;
   plan.count_max_churn_size = std::int64_t{1} << 15;
+  // The quadratic inserts of crafted keys take minutes under callgrind past this.
+  plan.count_max_crafted_size = 5000;
   return plan;
 }
 

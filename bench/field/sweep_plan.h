@@ -42,6 +42,7 @@ struct SweepPlan {
   std::int64_t count_max_size = 0;
   std::int64_t count_max_lookups = 0;
   std::int64_t count_max_churn_size = 0;
+  std::int64_t count_max_crafted_size = 0;
 };
 
 // Lookups per measurement at most on crafted keys, whose misses cost a
