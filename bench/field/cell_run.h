@@ -29,9 +29,18 @@
 
 namespace korvid::field {
 
-inline constexpr std::array<std::string_view, 12> kWorkloads = {
-    "insert", "insert_hint", "hit", "miss", "walk", "erase", "walk_after_erase", "churn",
-    "hit_after_churn", "miss_after_churn", "bytes_held", "bytes_peak"};
+inline constexpr std::array<std::string_view, 12> kWorkloads = {"insert",
+                                                                "insert_hint",
+                                                                "hit",
+                                                                "miss",
+                                                                "walk",
+                                                                "erase",
+                                                                "walk_after_erase",
+                                                                "churn",
+                                                                "hit_after_churn",
+                                                                "miss_after_churn",
+                                                                "bytes_held",
+                                                                "bytes_peak"};
 
 // The workloads that erase; a map without erasure has none of them.
 inline bool NeedsErase(std::string_view workload) {

@@ -42,8 +42,9 @@ std::pair<Vector2, Vector2> ReducedBasis(std::uint64_t multiplier) {
 std::pair<Int128, Int128> StepRange(long double base, long double step, long double low,
                                     long double high) {
   if (step == 0) {
-    if (base >= low && base < high) return {std::numeric_limits<std::int64_t>::min() / 4,
-                                            std::numeric_limits<std::int64_t>::max() / 4};
+    if (base >= low && base < high)
+      return {std::numeric_limits<std::int64_t>::min() / 4,
+              std::numeric_limits<std::int64_t>::max() / 4};
     return {1, 0};
   }
   long double first = (low - base) / step;

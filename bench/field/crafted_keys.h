@@ -20,8 +20,8 @@ namespace korvid::field {
 
 // The hash bits the crafted keys share.
 struct SharedHashBits {
-  int top_bits = 20;   // the top bits (segment, home group)
-  int tag_shift = 4;   // and tag_bits bits from here up (the tag)
+  int top_bits = 20;  // the top bits (segment, home group)
+  int tag_shift = 4;  // and tag_bits bits from here up (the tag)
   int tag_bits = 8;
 };
 

@@ -15,9 +15,13 @@
 namespace korvid::field {
 
 template <class Map>
-concept ErasesByMember = requires(Map& map, std::int64_t key) { map.Erase(key); };
+concept ErasesByMember = requires(Map& map, std::int64_t key) {
+  map.Erase(key);
+};
 template <class Map>
-concept ErasesLikeStd = requires(Map& map, std::int64_t key) { map.erase(key); };
+concept ErasesLikeStd = requires(Map& map, std::int64_t key) {
+  map.erase(key);
+};
 
 template <class Base>
 struct FieldAdapter : Base {
@@ -26,7 +30,9 @@ struct FieldAdapter : Base {
 
   // Makes the map in place: a map without a move constructor would be
   // copied from a returned one, and a copy keeps no size hint.
-  static void Emplace(std::optional<Map>& slot, std::int64_t hint) { slot.emplace(Base::Make(hint)); }
+  static void Emplace(std::optional<Map>& slot, std::int64_t hint) {
+    slot.emplace(Base::Make(hint));
+  }
 
   // REQUIRES: kHasErase.
   static void Erase(Map& map, std::int64_t key) {

@@ -1,15 +1,18 @@
-#include "bench/field/field_counts.h"
-
 #include <optional>
 #include <string>
 
 #include "bench/field/cell_keys.h"
 #include "bench/field/field_adapters.h"
 #include "bench/field/field_workloads.h"
+#include "bench/maps/field_count_entries.h"
 #include "runner/bench/bench_context.h"
 
 namespace korvid::field {
 namespace {
+
+// 16384 random keys; 2000 crafted ones.
+constexpr std::int64_t kCountedEntries = 16384;
+constexpr std::int64_t kCountedCraftedEntries = 2000;
 
 // The runner's clock as a workload's meter. The clock is paused on entry
 // (after the set-up) and left paused, so teardown is not counted.
@@ -109,9 +112,8 @@ void AddMap(std::vector<runner::BenchEntry>& table, const std::string& map) {
   table.push_back({"BenchmarkFieldInsert" + suffix, [](runner::BenchContext& b) {
                      CountInsert<A>(b, RandomCell().present, false);
                    }});
-  table.push_back({"BenchmarkFieldInsertHint" + suffix, [](runner::BenchContext& b) {
-                     CountInsert<A>(b, RandomCell().present, true);
-                   }});
+  table.push_back({"BenchmarkFieldInsertHint" + suffix,
+                   [](runner::BenchContext& b) { CountInsert<A>(b, RandomCell().present, true); }});
   table.push_back(
       {"BenchmarkFieldHit" + suffix, [](runner::BenchContext& b) { CountLookup<A>(b, true); }});
   table.push_back(

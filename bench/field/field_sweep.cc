@@ -92,8 +92,7 @@ void TimeRows(KeyPattern pattern, std::int64_t entries, std::string_view workloa
   }
 }
 
-std::string MissingNote(std::string_view workload, const CellKeys& keys,
-                        const SweepPlan& plan) {
+std::string MissingNote(std::string_view workload, const CellKeys& keys, const SweepPlan& plan) {
   if (workload.find("churn") != std::string_view::npos && !keys.churn) {
     return IsCrafted(keys.set->pattern())
                ? "no churn on crafted keys"
@@ -151,15 +150,13 @@ std::vector<SweepRow> RunTimedSweep(const SweepPlan& plan,
     std::int64_t last_size = 0;
     for (const std::int64_t size : sizes) {
       if (size > set.Available()) continue;
-      const CellKeys keys =
-          MakeCellKeys(set, size, max_lookups, size <= plan.max_churn_size);
+      const CellKeys keys = MakeCellKeys(set, size, max_lookups, size <= plan.max_churn_size);
       std::vector<MapRounds> results(maps.size());
       for (std::size_t m = 0; m < maps.size(); ++m) {
         if (!skipped[m] && last_size > 0) {
           const double growth = static_cast<double>(size) / static_cast<double>(last_size);
-          const double predicted =
-              last_seconds[m] * growth *
-              (last_insert_per_op[m] > kQuadraticInsertSeconds ? growth : 1.0);
+          const double predicted = last_seconds[m] * growth *
+                                   (last_insert_per_op[m] > kQuadraticInsertSeconds ? growth : 1.0);
           if (predicted > plan.cell_budget_seconds) {
             skipped[m] = fmt::format("over the time budget from {} entries", size);
           }
@@ -243,8 +240,8 @@ void RunCountedSweep(const SweepPlan& plan, const SweepMap& map, std::FILE* out)
         if (last_seconds * growth * (quadratic ? growth : 1.0) > kCountedCellBudgetSeconds) break;
       }
       const CellKeys keys = MakeCellKeys(set, size, max_lookups, size <= plan.count_max_churn_size);
-      CountedSession session(
-          fmt::format("{}/{}/{}", KeyPatternName(pattern), map.short_name, size), out);
+      CountedSession session(fmt::format("{}/{}/{}", KeyPatternName(pattern), map.short_name, size),
+                             out);
       const auto start = std::chrono::steady_clock::now();
       map.run_counted(keys, session);
       last_seconds = Seconds(std::chrono::steady_clock::now() - start);

@@ -19,7 +19,7 @@ namespace korvid::field {
 // the powers of two and every map's growth points near the plan's anchors
 // (found with random keys).
 std::vector<std::int64_t> SizesOf(const SweepPlan& plan, KeyPattern pattern,
-                                   std::span<const std::int64_t> growth_points);
+                                  std::span<const std::int64_t> growth_points);
 
 // Every map's growth points near the plan's anchors.
 std::vector<std::int64_t> GrowthPoints(const SweepPlan& plan);

@@ -181,8 +181,8 @@ std::string RunInfo(const Options& options, const SweepPlan& plan,
       "name\t{}\nform\t{}\nstarted\t{}\nhost\t{}\nprocessor\t{}\nload at start\t{}\n"
       "key sets\t{}\nrounds\t{}\ngrowth points\t{}\n",
       options.run_name.empty() ? date : options.run_name,
-      plan.form == Form::kQuick ? "quick" : "full", date, host, platform::CpuBrandName(),
-      load_text, key_sets, plan.rounds, fmt::join(growth_points, " "));
+      plan.form == Form::kQuick ? "quick" : "full", date, host, platform::CpuBrandName(), load_text,
+      key_sets, plan.rounds, fmt::join(growth_points, " "));
 }
 
 std::vector<std::pair<std::string, std::string>> ParseRunInfo(const std::string& text) {
@@ -231,13 +231,14 @@ int Finish(const std::string& dir) {
   bool written = std::fclose(csv) == 0;
   written = std::fclose(json) == 0 && written;
   const std::vector<Plot> plots = MakePlots(*rows, run_name);
-  for (const Plot& plot : plots) written = WriteFile(dir + "/plots/" + plot.file_name, plot.svg) && written;
+  for (const Plot& plot : plots)
+    written = WriteFile(dir + "/plots/" + plot.file_name, plot.svg) && written;
   if (!written) {
     fmt::print(stderr, "korvid_field_sweep: writing into {} failed\n", dir);
     return 1;
   }
-  fmt::print("{0} rows in {1}/sweep.csv and {1}/sweep.json, {2} plots in {1}/plots\n",
-             rows->size(), dir, plots.size());
+  fmt::print("{0} rows in {1}/sweep.csv and {1}/sweep.json, {2} plots in {1}/plots\n", rows->size(),
+             dir, plots.size());
   return 0;
 }
 

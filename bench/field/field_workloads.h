@@ -53,8 +53,8 @@ void Lookup(const typename A::Map& map, std::span<const std::int64_t> keys, std:
   std::int64_t sum = 0;
   meter.Resume();
   for (std::int64_t done = 0; done < ops;) {
-    const auto count = static_cast<std::size_t>(
-        std::min(static_cast<std::int64_t>(keys.size()), ops - done));
+    const auto count =
+        static_cast<std::size_t>(std::min(static_cast<std::int64_t>(keys.size()), ops - done));
     for (std::size_t i = 0; i < count; ++i) sum += A::Get(map, keys[i]);
     done += static_cast<std::int64_t>(count);
   }
@@ -88,8 +88,8 @@ void Erase(typename A::Map& map, std::span<const std::int64_t> present,
       for (std::size_t i = 0; i < present.size(); ++i)
         A::Set(map, present[i], static_cast<std::int64_t>(i));
     }
-    const auto count = static_cast<std::size_t>(
-        std::min(static_cast<std::int64_t>(order.size()), ops - done));
+    const auto count =
+        static_cast<std::size_t>(std::min(static_cast<std::int64_t>(order.size()), ops - done));
     meter.Resume();
     for (std::size_t i = 0; i < count; ++i) A::Erase(map, order[i]);
     meter.Pause();

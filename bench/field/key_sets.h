@@ -13,12 +13,12 @@
 namespace korvid::field {
 
 enum class KeyPattern {
-  kSequential,    // 0, 1, 2, ...
-  kRandom,        // uniform random 64-bit, without repeats
-  kStride4096,    // i * 2^12
-  kStride2Pow32,  // i * 2^32
-  kCraftedIntMap, // crafted against IntMap's multiply-fold hash
-  kCraftedBoost,  // crafted against Boost's fixed mix
+  kSequential,     // 0, 1, 2, ...
+  kRandom,         // uniform random 64-bit, without repeats
+  kStride4096,     // i * 2^12
+  kStride2Pow32,   // i * 2^32
+  kCraftedIntMap,  // crafted against IntMap's multiply-fold hash
+  kCraftedBoost,   // crafted against Boost's fixed mix
 };
 
 std::string_view KeyPatternName(KeyPattern pattern);

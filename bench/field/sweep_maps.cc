@@ -18,9 +18,9 @@ constexpr SweepMap Entry(std::string_view short_name) {
                   &FindGrowthSizes<A>};
 }
 
-const std::array<SweepMap, 5> kMaps = {
-    Entry<IntMapField>("IntMap"), Entry<AbslField>("absl"), Entry<BoostField>("boost"),
-    Entry<DenseField>("dense"), Entry<StdField>("std")};
+const std::array<SweepMap, 5> kMaps = {Entry<IntMapField>("IntMap"), Entry<AbslField>("absl"),
+                                       Entry<BoostField>("boost"), Entry<DenseField>("dense"),
+                                       Entry<StdField>("std")};
 
 }  // namespace
 

@@ -86,9 +86,9 @@ void WriteJson(std::FILE* out, const std::vector<std::pair<std::string, std::str
         JsonString(row.key_set), JsonString(row.workload), JsonString(row.map), row.entries,
         JsonString(row.unit), JsonString(row.status));
     if (row.figure) {
-      members += fmt::format(", \"median\": {}, \"low\": {}, \"high\": {}",
-                             Number(row.figure->median), Number(row.figure->low),
-                             Number(row.figure->high));
+      members +=
+          fmt::format(", \"median\": {}, \"low\": {}, \"high\": {}", Number(row.figure->median),
+                      Number(row.figure->low), Number(row.figure->high));
     }
     if (row.ratio) {
       members += fmt::format(

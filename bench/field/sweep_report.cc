@@ -68,9 +68,10 @@ std::optional<std::vector<SweepRow>> CountRows(std::string_view text, std::strin
     }
     if (fields.size() != 6 || map == nullptr || entries < 1 || numbers.size() != 5 ||
         numbers[0] <= 0) {
-      error = fmt::format("count line {} is not <key_set>/<map>/<entries>/<workload> and five "
-                          "numbers: {}",
-                          line_number, line);
+      error = fmt::format(
+          "count line {} is not <key_set>/<map>/<entries>/<workload> and five "
+          "numbers: {}",
+          line_number, line);
       return std::nullopt;
     }
     for (std::size_t u = 0; u < std::size(kCountUnits); ++u) {
@@ -85,7 +86,8 @@ std::optional<std::vector<SweepRow>> CountRows(std::string_view text, std::strin
       row.rounds = 1;
       rows.push_back(std::move(row));
     }
-    if (!map->has_erase) cells_without_erase.emplace(name[0], name[1], static_cast<std::int64_t>(entries));
+    if (!map->has_erase)
+      cells_without_erase.emplace(name[0], name[1], static_cast<std::int64_t>(entries));
   }
   for (const auto& [key_set, short_name, entries] : cells_without_erase) {
     for (const std::string_view workload : kWorkloads) {
@@ -115,8 +117,7 @@ std::vector<Plot> MakePlots(std::span<const SweepRow> rows, std::string_view run
   std::map<std::tuple<std::string, std::string, std::string>, std::map<std::string, std::string>>
       notes;
   for (const SweepRow& row : rows) {
-    if (row.unit != "ns/op" && row.unit != "instructions/op" && row.unit != "bytes/entry")
-      continue;
+    if (row.unit != "ns/op" && row.unit != "instructions/op" && row.unit != "bytes/entry") continue;
     const auto key = std::make_tuple(row.key_set, row.workload, row.unit);
     if (!points.contains(key)) order.push_back(key);
     auto& series = points[key][row.map];
@@ -139,9 +140,9 @@ std::vector<Plot> MakePlots(std::span<const SweepRow> rows, std::string_view run
     compare::LinePlot plot;
     plot.title = fmt::format("{}: {} keys, {}", workload, key_set, unit);
     plot.subtitle = fmt::format("run {}; {}", run_name,
-                                unit == "ns/op" ? "median of rounds, bar: range of rounds"
-                                                : unit == "bytes/entry" ? "one build per size"
-                                                                        : "callgrind, per op");
+                                unit == "ns/op"         ? "median of rounds, bar: range of rounds"
+                                : unit == "bytes/entry" ? "one build per size"
+                                                        : "callgrind, per op");
     plot.x_label = "entries, log scale";
     plot.y_label = unit;
     for (const SweepMap& map : SweepMaps()) {

@@ -10,7 +10,7 @@
 //
 // Names are Benchmark<Workload>_<map>, the map one of IntMap, absl, boost,
 // dense, std, or reference for the machine-limit reference. The field's
-// workloads follow (bench/field/field_counts.h), one operation per iteration.
+// workloads follow (field_count_entries.h), one operation per iteration.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/field/field_counts.h"
+#include "field_count_entries.h"
 #include "map_adapters.h"
 #include "map_workloads.h"
 #include "runner/bench/bench_context.h"

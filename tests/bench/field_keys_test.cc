@@ -87,7 +87,8 @@ TEST(KeySets, StreamsAreDistinctAndCellsKeepTheirRoles) {
 }
 
 TEST(KeySets, CraftedCellsHaveNoChurnAndMissesFromTheSameSet) {
-  const KeySet set(KeyPattern::kCraftedBoost, static_cast<std::size_t>(CraftedKeysNeeded(500, 256)));
+  const KeySet set(KeyPattern::kCraftedBoost,
+                   static_cast<std::size_t>(CraftedKeysNeeded(500, 256)));
   const CellKeys cell = MakeCellKeys(set, 500, 256, true);
   EXPECT_FALSE(cell.churn);
   ASSERT_EQ(cell.misses.size(), 256u);

@@ -25,15 +25,24 @@ using testsupport::ProcessResult;
 using testsupport::RunProcess;
 
 template <class Map>
-concept Erases = requires(Map& map) { map.Erase(std::int64_t{0}); };
+concept Erases = requires(Map& map) {
+  map.Erase(std::int64_t{0});
+};
 constexpr bool kIntMapErases = Erases<korvid::IntMap>;
 
 const std::vector<std::string> kMaps = {"IntMap", "absl::flat_hash_map",
                                         "boost::unordered_flat_map", "google::dense_hash_map",
                                         "std::unordered_map"};
-const std::vector<std::string> kTimedWorkloads = {
-    "insert", "insert_hint", "hit", "miss", "walk", "erase", "walk_after_erase", "churn",
-    "hit_after_churn", "miss_after_churn"};
+const std::vector<std::string> kTimedWorkloads = {"insert",
+                                                  "insert_hint",
+                                                  "hit",
+                                                  "miss",
+                                                  "walk",
+                                                  "erase",
+                                                  "walk_after_erase",
+                                                  "churn",
+                                                  "hit_after_churn",
+                                                  "miss_after_churn"};
 const std::set<std::string> kErasing = {"erase", "walk_after_erase", "churn", "hit_after_churn",
                                         "miss_after_churn"};
 constexpr const char* kHeader =
@@ -87,8 +96,7 @@ TEST_F(FieldSweepOutput, CsvHasEveryWorkloadOfEveryMapAndMarksMissingErase) {
   ASSERT_GT(lines.size(), 2u);
   EXPECT_EQ(lines[0], kHeader);
   // (map, workload, entries, unit) -> the row's fields.
-  std::map<std::tuple<std::string, std::string, std::string, std::string>,
-           std::vector<std::string>>
+  std::map<std::tuple<std::string, std::string, std::string, std::string>, std::vector<std::string>>
       rows;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;

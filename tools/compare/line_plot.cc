@@ -18,10 +18,8 @@ constexpr double kRight = 230;  // room for the legend
 constexpr double kTop = 64;
 constexpr double kBottom = 64;
 constexpr const char* kFont = "DejaVu Sans, Arial, sans-serif";
-constexpr const char* kColors[] = {"#c0392b", "#3b6fb6", "#e07b24", "#3a9a4a", "#7d5ba6",
-                                   "#8c6d31"};
-
-
+constexpr const char* kColors[] = {"#c0392b", "#3b6fb6", "#e07b24",
+                                   "#3a9a4a", "#7d5ba6", "#8c6d31"};
 
 // 1024 as 1Ki, 2^20 as 1Mi, others in thousands or millions.
 std::string SizeLabel(double size) {
@@ -64,8 +62,8 @@ std::string RenderLinePlot(const LinePlot& plot) {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" "
       "viewBox=\"0 0 {0:.0f} {1:.0f}\" font-family=\"{2}\">\n",
       kWidth, kHeight, kFont);
-  svg += fmt::format("<rect width=\"{:.0f}\" height=\"{:.0f}\" fill=\"white\"/>\n", kWidth,
-                     kHeight);
+  svg +=
+      fmt::format("<rect width=\"{:.0f}\" height=\"{:.0f}\" fill=\"white\"/>\n", kWidth, kHeight);
   svg += SvgText(16, 26, "start", 17, "font-weight=\"bold\"", plot.title);
   svg += SvgText(16, 46, "start", 12, "fill=\"#555\"", plot.subtitle);
   const double left = kLeft, right = kWidth - kRight, top = kTop, bottom = kHeight - kBottom;
@@ -120,9 +118,8 @@ std::string RenderLinePlot(const LinePlot& plot) {
                            X(point.x), Y(point.y), color);
       }
       if (!path.empty()) {
-        svg += fmt::format(
-            "<path d=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"{}\"/>\n", path, color,
-            s == 0 ? 2.6 : 1.6);
+        svg += fmt::format("<path d=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"{}\"/>\n",
+                           path, color, s == 0 ? 2.6 : 1.6);
       }
     }
     svg += SvgText((left + right) / 2, kHeight - 18, "middle", 13, "", plot.x_label);

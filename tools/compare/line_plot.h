@@ -14,7 +14,7 @@ namespace korvid::compare {
 struct LinePoint {
   double x = 0;
   double y = 0;
-  std::optional<double> low;   // the range of y, if any
+  std::optional<double> low;  // the range of y, if any
   std::optional<double> high;
 };
 

@@ -37,7 +37,6 @@ constexpr double kTieStackHeight = 12;
 constexpr const char* kColors[] = {"#3b6fb6", "#e07b24", "#3a9a4a",
                                    "#c0392b", "#7d5ba6", "#8c6d31"};
 
-
 const char* FileColor(std::size_t file) { return kColors[file % std::size(kColors)]; }
 
 // Geometry shared by the panels.
@@ -52,7 +51,6 @@ struct Layout {
     return plot_left + scale.Position(value) * (plot_right - plot_left);
   }
 };
-
 
 std::string AnnotationText(const Change& change) {
   if (change.counted) return fmt::format("{} (counted)", FormatDelta(change.delta));
@@ -93,7 +91,7 @@ std::string SampleDots(const Layout& layout, const PlotScale& scale, const Serie
         svg += Dot(x, first + step * static_cast<double>(i), color);
       }
       svg += SvgText(x + 4, y - 3, "start", 9, fmt::format("fill=\"{}\"", color),
-                  fmt::format("×{}", count));
+                     fmt::format("×{}", count));
     }
     start = end;
   }
@@ -152,7 +150,8 @@ std::string SeriesLine(const Layout& layout, const PlotScale& scale, const Serie
       median, y - 7, median, y + 7);
   // Too few samples for the level: the bar is [min, max]; say what it covers.
   if (!counted && summary.samples.size() >= 2 && !summary.interval.reaches_level) {
-    svg += SvgText(std::max(high, median) + 6, y + 3.5, "start", 9, fmt::format("fill=\"{}\"", color),
+    svg +=
+        SvgText(std::max(high, median) + 6, y + 3.5, "start", 9, fmt::format("fill=\"{}\"", color),
                 fmt::format("{:.1f}%", summary.interval.level * 100));
   }
   return svg;
@@ -193,11 +192,11 @@ std::string Panel(const Comparison& comparison, const MetricComparison& metric,
   const std::string axis_label =
       fmt::format("{}{}", MetricTitle(metric.unit), scale.logarithmic() ? ", log scale" : "");
   svg += SvgText((layout.plot_left + layout.plot_right) / 2, rows_bottom + 42, "middle", 13, "",
-              axis_label);
+                 axis_label);
   svg += SvgText(kMargin, rows_top - 6, "start", 12, "fill=\"#555\"", "benchmark");
   if (comparison.files.size() > 1) {
     svg += SvgText(layout.plot_right + 10, rows_top - 6, "start", 12, "fill=\"#555\"",
-                "delta of medians (p)");
+                   "delta of medians (p)");
   }
 
   for (std::size_t r = 0; r < metric.rows.size(); ++r) {
@@ -209,7 +208,7 @@ std::string Panel(const Comparison& comparison, const MetricComparison& metric,
           kMargin / 2, row_top, layout.width - kMargin, layout.row_height);
     }
     svg += SvgText(kMargin, row_top + layout.row_height / 2 + 4.5, "start", kNameFontSize,
-                fmt::format("font-family=\"{}\"", kMonoFont), row.benchmark);
+                   fmt::format("font-family=\"{}\"", kMonoFont), row.benchmark);
     for (std::size_t f = 0; f < row.cells.size(); ++f) {
       const double y = row_top + kRowPadding / 2 + kFileLineHeight * (static_cast<double>(f) + 0.5);
       if (row.cells[f]) svg += SeriesLine(layout, scale, *row.cells[f], metric.counted, f, y);
@@ -280,8 +279,8 @@ std::string Legend(const Comparison& comparison, double y) {
   svg += SvgText(kMargin, y + 20, "start", 12, "fill=\"#555\"", key);
   if (marks.density) {
     svg += SvgText(kMargin, y + 36, "start", 12, "fill=\"#555\"",
-                fmt::format("strip: more than {} samples on a line, darker where more fall",
-                            kMaxDrawnSamples));
+                   fmt::format("strip: more than {} samples on a line, darker where more fall",
+                               kMaxDrawnSamples));
   }
   return svg;
 }

@@ -4,21 +4,22 @@
 // iteration is one operation of the workload (cell_run.h), so scripts/count
 // prints counts per operation.
 //
+// Declared here, beside the counting program that registers them, and
+// defined with the field's workloads (bench/field/field_counts.cc), which
+// build on this folder's adapters.
+//
 // Names are Benchmark<Workload><Size>_<map>: the random key set at 16384
 // entries for every workload a map has; and the insert of 2000 keys crafted
 // against the map's own hash, for the maps whose hash is fixed (IntMap,
 // Boost).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "runner/core/entries.h"
 
 namespace korvid::field {
-
-// 16384 random keys; 2000 crafted ones.
-inline constexpr std::int64_t kCountedEntries = 16384;
-inline constexpr std::int64_t kCountedCraftedEntries = 2000;
 
 std::vector<runner::BenchEntry> FieldCountBenchmarks();
 
