@@ -16,8 +16,9 @@ double Seconds(std::chrono::steady_clock::duration span) {
 }
 
 // An insert that takes longer than this per key is taken to grow
-// quadratically when the next size's time is predicted.
-constexpr double kQuadraticInsertSeconds = 2e-6;
+// quadratically: the map's next size is predicted to take the square of
+// the size ratio longer. No map that spreads its keys comes near it.
+constexpr double kQuadraticInsertSeconds = 5e-6;
 // The same under callgrind, which runs code 50 to 100 times slower: a cell
 // is not counted when it is predicted to take longer than two minutes.
 constexpr double kCountedQuadraticInsertSeconds = 100e-6;
@@ -153,11 +154,11 @@ std::vector<SweepRow> RunTimedSweep(const SweepPlan& plan,
       const CellKeys keys = MakeCellKeys(set, size, max_lookups, size <= plan.max_churn_size);
       std::vector<MapRounds> results(maps.size());
       for (std::size_t m = 0; m < maps.size(); ++m) {
-        if (!skipped[m] && last_size > 0) {
+        // Only a map whose inserts have turned quadratic (keys piled into
+        // one probe run) is stopped: the others cost what the plan sizes.
+        if (!skipped[m] && last_size > 0 && last_insert_per_op[m] > kQuadraticInsertSeconds) {
           const double growth = static_cast<double>(size) / static_cast<double>(last_size);
-          const double predicted = last_seconds[m] * growth *
-                                   (last_insert_per_op[m] > kQuadraticInsertSeconds ? growth : 1.0);
-          if (predicted > plan.cell_budget_seconds) {
+          if (last_seconds[m] * growth * growth > plan.cell_budget_seconds) {
             skipped[m] = fmt::format("over the time budget from {} entries", size);
           }
         }
@@ -168,7 +169,13 @@ std::vector<SweepRow> RunTimedSweep(const SweepPlan& plan,
         for (std::size_t turn = 0; turn < maps.size(); ++turn) {
           const std::size_t m = (turn + static_cast<std::size_t>(round)) % maps.size();
           if (results[m].skipped) continue;
-          if (round > 0 && results[m].last_seconds > plan.cell_budget_seconds) continue;
+          if (round > 0) {
+            const WorkloadTime& insert = results[m].rounds.back().at("insert");
+            if (insert.seconds > kQuadraticInsertSeconds * static_cast<double>(insert.ops) &&
+                results[m].last_seconds > plan.cell_budget_seconds) {
+              continue;
+            }
+          }
           TimedSession session;
           const auto start = std::chrono::steady_clock::now();
           maps[m].run_timed(keys, session);

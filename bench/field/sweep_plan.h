@@ -32,8 +32,9 @@ struct SweepPlan {
   std::int64_t max_lookups = 0;
   // Churn (10 times the size) only up to this size.
   std::int64_t max_churn_size = 0;
-  // A map whose round of one size is predicted to take longer than this is
-  // not run at the larger sizes of that key set.
+  // A map whose inserts have turned quadratic and whose round of one size
+  // is predicted to take longer than this is not run at the larger sizes of
+  // that key set.
   double cell_budget_seconds = 0;
 
   // Counting runs under callgrind, 50 to 100 times slower: it covers these
