@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/processor_state_probe.h"
+
 namespace korvid::field {
 namespace {
 
@@ -165,22 +167,47 @@ std::vector<SweepRow> RunTimedSweep(const SweepPlan& plan,
         results[m].skipped = skipped[m];
       }
       // The maps take turns, in an order that moves on by one each round.
-      for (int round = 0; round < plan.rounds; ++round) {
+      // Before each turn a short probe reads the processor's state; a
+      // round's figure is the mean of its probes.
+      const auto run_round = [&](int round) {
+        double probe_sum = 0;
+        int probes = 0;
         for (std::size_t turn = 0; turn < maps.size(); ++turn) {
           const std::size_t m = (turn + static_cast<std::size_t>(round)) % maps.size();
           if (results[m].skipped) continue;
+          const auto r = static_cast<std::size_t>(round);
+          if (r > results[m].rounds.size()) continue;  // it stopped after an earlier round
           if (round > 0) {
-            const WorkloadTime& insert = results[m].rounds.back().at("insert");
+            const WorkloadTime& insert = results[m].rounds.front().at("insert");
             if (insert.seconds > kQuadraticInsertSeconds * static_cast<double>(insert.ops) &&
                 results[m].last_seconds > plan.cell_budget_seconds) {
               continue;
             }
           }
+          probe_sum += platform::ProbeProcessorState().ns_per_load;
+          ++probes;
           TimedSession session;
           const auto start = std::chrono::steady_clock::now();
           maps[m].run_timed(keys, session);
           results[m].last_seconds = Seconds(std::chrono::steady_clock::now() - start);
-          results[m].rounds.push_back(session.times());
+          if (r < results[m].rounds.size()) {
+            results[m].rounds[r] = session.times();
+          } else {
+            results[m].rounds.push_back(session.times());
+          }
+        }
+        return probes > 0 ? probe_sum / probes : 0.0;
+      };
+      std::vector<double> round_probes;
+      for (int round = 0; round < plan.rounds; ++round) round_probes.push_back(run_round(round));
+      // A round whose probes say the processor was in another state (its
+      // core shared, or its clock lowered) than in the others is taken
+      // again, once.
+      std::size_t retaken = 0;
+      if (std::all_of(round_probes.begin(), round_probes.end(), [](double v) { return v > 0; })) {
+        for (const std::size_t round : platform::SamplesInOtherState(round_probes)) {
+          run_round(static_cast<int>(round));
+          ++retaken;
         }
       }
       std::string line = fmt::format("{} {}:", KeyPatternName(pattern), size);
@@ -191,6 +218,7 @@ std::vector<SweepRow> RunTimedSweep(const SweepPlan& plan,
         last_insert_per_op[m] = insert.seconds / static_cast<double>(insert.ops);
         line += fmt::format(" {} {:.2f}s", maps[m].short_name, results[m].last_seconds);
       }
+      if (retaken > 0) line += fmt::format(" ({} rounds taken again)", retaken);
       fmt::print(progress, "{}\n", line);
       std::fflush(progress);
       last_size = size;

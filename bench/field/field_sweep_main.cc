@@ -22,6 +22,7 @@
 
 #include "bench/field/field_sweep.h"
 #include "bench/field/sweep_report.h"
+#include "platform/processor_placement.h"
 #include "platform/system_info.h"
 
 namespace korvid::field {
@@ -34,7 +35,9 @@ dense_hash_map and std::unordered_map on the field's workloads: insert
 without and with a size hint, hits in random order, misses, erase, churn at
 a steady size (and lookups after it), a full walk and one after erasing 90%,
 bytes held and peak per entry. The maps take turns in rounds inside this
-process; each time is reported as the median of the rounds with its range,
+process pinned to one processor; each time is reported as the median of
+the rounds with its range (a round whose processor probes disagree with the
+others' is taken again),
 and as the median of the per-round ratios to IntMap (IntMap's own: to the
 best peer of the round).
 
@@ -290,8 +293,14 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "korvid_field_sweep: cannot make {}\n", options->out);
     return 1;
   }
+  // Every map and round on one processor, so that the ratios compare them
+  // on the same caches and clock.
+  const int processor = platform::CurrentProcessor();
+  const bool pinned = processor >= 0 && platform::PinCurrentThreadTo(processor);
   const std::vector<std::int64_t> growth_points = GrowthPoints(plan);
-  const std::string info = RunInfo(*options, plan, growth_points);
+  std::string info = RunInfo(*options, plan, growth_points);
+  info += pinned ? fmt::format("pinned to processor\t{}\n", processor)
+                 : std::string("pinned to processor\tnone (the system refused)\n");
   const std::vector<SweepRow> rows = RunTimedSweep(plan, growth_points, stderr);
   std::FILE* out = std::fopen((options->out + "/times.csv").c_str(), "w");
   if (out == nullptr) {
