@@ -35,11 +35,10 @@ dense_hash_map and std::unordered_map on the field's workloads: insert
 without and with a size hint, hits in random order, misses, erase, churn at
 a steady size (and lookups after it), a full walk and one after erasing 90%,
 bytes held and peak per entry. The maps take turns in rounds inside this
-process pinned to one processor; each time is reported as the median of
-the rounds with its range (a round whose processor probes disagree with the
-others' is taken again),
-and as the median of the per-round ratios to IntMap (IntMap's own: to the
-best peer of the round).
+process, pinned to one processor (a round whose processor probes disagree
+with the other rounds' is taken again). Each time is reported as the median
+of the rounds with its range, and as the median of the per-round ratios to
+IntMap (IntMap's own: to the best peer of the round).
 
 Forms:
   --quick         the quick form (the default): random keys, sizes 2^10 to
@@ -48,8 +47,9 @@ Forms:
   --full          the full form: sequential, random, strided by 2^12 and
                   2^32, and keys crafted against IntMap's and Boost's fixed
                   hashes; sizes 2^10 to 2^23 and the growth points near 2^13
-                  and 2^20 (crafted keys: 1000 to 20000); 3 rounds; under
-                  30 minutes on two processors with the counts
+                  and 2^20 (crafted keys: 1000 to 20000); 3 rounds; meant
+                  to take under 30 minutes on two quiet processors with the
+                  counts (an estimate: see docs/map-comparison.md)
 
 Options:
   --out=DIR       write DIR/times.csv and DIR/run.txt (default: field-sweep)

@@ -109,7 +109,7 @@ TEST(SweepPlan, SizesArePowersOfTwoAndEachGrowthPointWithTheNext) {
             (std::vector<std::int64_t>{1024, 2048, 4096, 6720, 6721, 8192}));
 }
 
-TEST(SweepPlan, TheFullFormHasAtLeastFifteenSizesAndEveryKeySet) {
+TEST(SweepPlan, TheFullFormCoversTwoToTheTenToTwoToTheTwentyThreeAndEveryKeySet) {
   const SweepPlan plan = PlanFor(Form::kFull);
   const std::vector<std::int64_t> sizes = SweepSizes(plan.min_size, plan.max_size, {});
   EXPECT_GE(sizes.size(), 14u);  // and the growth points besides
