@@ -65,7 +65,7 @@ function read_count_lines(file, label, value, iterations, names, line_text,
     return -1
   }
   if (!count_lines_bad && n == 0) {
-    print "check-counts: " label " " file " holds no count lines" > "/dev/stderr"
+    print "check-counts: no count lines in the " label > "/dev/stderr"
     return -1
   }
   return count_lines_bad ? -1 : n
