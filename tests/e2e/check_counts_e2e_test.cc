@@ -32,7 +32,8 @@ std::string Line(const std::string& name, long n, const std::vector<std::string>
   return line + "\n";
 }
 
-const std::string kClear = Line("BenchmarkClear", 100, {"96.35", "1.33", "0.01", "0.21", "0.21", "123.4"});
+const std::string kClear =
+    Line("BenchmarkClear", 100, {"96.35", "1.33", "0.01", "0.21", "0.21", "123.4"});
 const std::string kLookup =
     Line("BenchmarkLookup", 1000, {"30129", "1947.09", "0.929", "10.02", "0.3", "49800"});
 const std::string kBaseline = kClear + kLookup;
@@ -102,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "iterations and six figures with their units)\n"
                  "check-counts: counts line 2: BenchmarkLookup has 1 fields, not 14 (its name, its "
                  "iterations and six figures with their units)\n"},
-        Unusable{"NotANumber", kClear + Line("BenchmarkLookup", 1000, {"30129", "many", "0.929", "10.02", "0.3", "49800"}),
+        Unusable{"NotANumber",
+                 kClear + Line("BenchmarkLookup", 1000,
+                               {"30129", "many", "0.929", "10.02", "0.3", "49800"}),
                  "check-counts: counts line 2: BenchmarkLookup: L1-misses/op 'many' is not a "
                  "number\n"},
         Unusable{"RenamedUnit",
@@ -111,10 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                           "est-cycles/op\n",
                  "check-counts: counts line 2: BenchmarkLookup: 'instr/op' where instructions/op "
                  "belongs\n"},
-        Unusable{"MissingField", kClear + Line("BenchmarkLookup", 1000, {"30129", "1947.09", "0.929", "10.02"}),
-                 "check-counts: counts line 2: BenchmarkLookup has 10 fields, not 14 (its name, its "
-                 "iterations and six figures with their units)\n"},
-        Unusable{"NotALine", kBaseline + "hello\n", "check-counts: counts line 3: not a count line: hello\n"},
+        Unusable{
+            "MissingField",
+            kClear + Line("BenchmarkLookup", 1000, {"30129", "1947.09", "0.929", "10.02"}),
+            "check-counts: counts line 2: BenchmarkLookup has 10 fields, not 14 (its name, its "
+            "iterations and six figures with their units)\n"},
+        Unusable{"NotALine", kBaseline + "hello\n",
+                 "check-counts: counts line 3: not a count line: hello\n"},
         Unusable{"Empty", "", "check-counts: no count lines in the counts\n"},
         Unusable{"CountedTwice", kBaseline + kClear,
                  "check-counts: counts line 3: BenchmarkClear is counted twice\n"},
@@ -127,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Figures per operation at another iteration count hold other
         // first-call costs.
         Unusable{"OtherIterations",
-                 kClear + Line("BenchmarkLookup", 3000, {"30129", "1947.09", "0.929", "10.02", "0.3", "49800"}),
+                 kClear + Line("BenchmarkLookup", 3000,
+                               {"30129", "1947.09", "0.929", "10.02", "0.3", "49800"}),
                  "check-counts: BenchmarkLookup was counted at 3000 iterations, the baseline at "
                  "1000: figures per operation at other counts do not compare\n"
                  "check-counts: the counts do not match the baseline's benchmarks (above)\n"}),
@@ -203,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
 // and 1.2 per call: shown, not gated.
 TEST_F(CheckCounts, ShowsClearsBranchMisses) {
   MakeBaseline(kBaseline);
-  const ProcessResult r =
-      Check(Line("BenchmarkClear", 100, {"96.35", "1.33", "0.01", "1.16", "0.21", "132.9"}) + kLookup);
+  const ProcessResult r = Check(
+      Line("BenchmarkClear", 100, {"96.35", "1.33", "0.01", "1.16", "0.21", "132.9"}) + kLookup);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("BenchmarkClear                       branch-misses/op            0.21"
                        "           1.16  +452.381%        -  shown\n"),
@@ -216,7 +223,8 @@ TEST_F(CheckCounts, ShowsClearsBranchMisses) {
 // and a tenfold rise of it fails.
 TEST_F(CheckCounts, ReadsLinesEndingInCrLf) {
   MakeBaseline(kBaseline);
-  std::string counts = kClear + Line("BenchmarkLookup", 1000, {"30129", "1947.09", "0.929", "10.02", "0.3", "498000"});
+  std::string counts = kClear + Line("BenchmarkLookup", 1000,
+                                     {"30129", "1947.09", "0.929", "10.02", "0.3", "498000"});
   std::string crlf;
   for (char c : counts) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   const ProcessResult r = Check(crlf);
@@ -248,18 +256,24 @@ TEST_F(CheckCounts, UpdateShowsWhatItChanges) {
   const ProcessResult r = RunProcess(
       "/bin/bash",
       {kCheck, "-update", BaselineOption(),
-       Write("new.txt", Line("BenchmarkLookup", 1000, {"33142", "1947.09", "0.929", "9.5", "0.3", "52000"}) +
-                            Line("BenchmarkNew", 10, {"5", "0", "0", "0", "0", "5"}))});
+       Write("new.txt",
+             Line("BenchmarkLookup", 1000, {"33142", "1947.09", "0.929", "9.5", "0.3", "52000"}) +
+                 Line("BenchmarkNew", 10, {"5", "0", "0", "0", "0", "5"}))});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string dir = dir_.string();
   EXPECT_EQ(r.out,
-            "benchmark                            count                        old            new     change\n"
-            "BenchmarkLookup                      instructions/op            30129          33142   +10.000%\n"
-            "BenchmarkLookup                      branch-misses/op           10.02            9.5    -5.190%\n"
-            "BenchmarkLookup                      est-cycles/op              49800          52000    +4.418%\n"
+            "benchmark                            count                        old            new  "
+            "   change\n"
+            "BenchmarkLookup                      instructions/op            30129          33142  "
+            " +10.000%\n"
+            "BenchmarkLookup                      branch-misses/op           10.02            9.5  "
+            "  -5.190%\n"
+            "BenchmarkLookup                      est-cycles/op              49800          52000  "
+            "  +4.418%\n"
             "BenchmarkNew                         (new)\n"
             "BenchmarkClear                       (removed)\n"
-            "check-counts: wrote 2 counts to " + dir + "/baseline.txt and the tools to " + dir +
+            "check-counts: wrote 2 counts to " +
+                dir + "/baseline.txt and the tools to " + dir +
                 "/baseline-tools.txt; commit them\n");
   EXPECT_EQ(Read("baseline.txt"), Read("new.txt"));
 }
@@ -289,7 +303,8 @@ TEST(CountingScripts, RefuseBadPathsAtOnce) {
     std::string err;
   };
   const Case cases[] = {
-      {{kCheck, "/nonexistent/counts.txt"}, "check-counts: cannot read '/nonexistent/counts.txt'\n"},
+      {{kCheck, "/nonexistent/counts.txt"},
+       "check-counts: cannot read '/nonexistent/counts.txt'\n"},
       {{kCheck, "-baseline=/nonexistent/b.txt"},
        "check-counts: no baseline at '/nonexistent/b.txt' (make one with: scripts/check-counts "
        "-update)\n"},

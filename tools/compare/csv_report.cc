@@ -39,12 +39,12 @@ std::string Line(const Record& r) {
     const SeriesSummary& s = *r.summary;
     // A counted figure has no sampling error to bound: no interval.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    fields.insert(fields.end(), {std::to_string(s.samples.size()), Number(s.median),
-                                 Number(r.counted ? nan : s.interval.low),
-                                 Number(r.counted ? nan : s.interval.high),
-                                 Number(r.counted ? nan : s.interval.level), Number(s.spread.q1),
-                                 Number(s.spread.q3),
-                                 Number(s.relative_spread), std::to_string(s.outliers.size())});
+    fields.insert(
+        fields.end(),
+        {std::to_string(s.samples.size()), Number(s.median),
+         Number(r.counted ? nan : s.interval.low), Number(r.counted ? nan : s.interval.high),
+         Number(r.counted ? nan : s.interval.level), Number(s.spread.q1), Number(s.spread.q3),
+         Number(s.relative_spread), std::to_string(s.outliers.size())});
   } else {
     fields.insert(fields.end(), 9, "");
   }
@@ -70,8 +70,8 @@ std::string RenderCsv(const Comparison& comparison) {
     for (const ComparisonRow& row : metric.rows) {
       for (std::size_t f = 0; f < file_count; ++f) {
         if (!row.cells[f]) continue;
-        Record record{metric.unit,    row.benchmark, comparison.files[f], &*row.cells[f], "",
-                      nullptr,        metric.counted};
+        Record record{metric.unit, row.benchmark, comparison.files[f], &*row.cells[f],
+                      "",          nullptr,       metric.counted};
         if (file_count == 1) {
           record.role = "single";
         } else if (f == 0) {
