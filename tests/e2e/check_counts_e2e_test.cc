@@ -126,10 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "check-counts: counts line 3: BenchmarkClear is counted twice\n"},
         Unusable{"Missing", kClear,
                  "check-counts: BenchmarkLookup is in the baseline but was not counted\n"
-                 "check-counts: the counts do not match the baseline's benchmarks (above)\n"},
+                 "check-counts: the counts do not match the benchmarks of the baseline (above)\n"},
         Unusable{"Unknown", kBaseline + Line("BenchmarkNew", 10, {"1", "1", "1", "1", "1", "1"}),
                  "check-counts: BenchmarkNew was counted but is not in the baseline\n"
-                 "check-counts: the counts do not match the baseline's benchmarks (above)\n"},
+                 "check-counts: the counts do not match the benchmarks of the baseline (above)\n"},
         // Figures per operation at another iteration count hold other
         // first-call costs.
         Unusable{"OtherIterations",
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"30129", "1947.09", "0.929", "10.02", "0.3", "49800"}),
                  "check-counts: BenchmarkLookup was counted at 3000 iterations, the baseline at "
                  "1000: figures per operation at other counts do not compare\n"
-                 "check-counts: the counts do not match the baseline's benchmarks (above)\n"}),
+                 "check-counts: the counts do not match the benchmarks of the baseline (above)\n"}),
     [](const ::testing::TestParamInfo<Unusable>& param) { return param.param.label; });
 
 // A change in one figure of BenchmarkLookup, and what the gate makes of it.
