@@ -70,9 +70,13 @@ TEST(ValueFormatTest, DeltasAndPValues) {
 TEST(ValueFormatTest, CountedFiguresKeepEveryDigit) {
   EXPECT_EQ(FormatCountedValue(31.02), "31.02");
   EXPECT_EQ(FormatCountedValue(1234567.5), "1234567.5");
-  EXPECT_EQ(FormatCountedDifference(29.50 - 31.02), "-1.52");
-  EXPECT_EQ(FormatCountedDifference(410.2 - 412.75), "-2.55");
-  EXPECT_EQ(FormatCountedDifference(0), "0");
+  EXPECT_EQ(FormatCountedDifference(31.02, 29.50), "-1.52");
+  EXPECT_EQ(FormatCountedDifference(412.75, 410.2), "-2.55");
+  EXPECT_EQ(FormatCountedDifference(7, 7), "0");
+  // Rounded to the figures' precision, not printed with the subtraction's noise.
+  EXPECT_EQ(FormatCountedDifference(1947.09, 1947.08), "-0.01");
+  EXPECT_EQ(FormatCountedDifference(11973450, 11972449), "-1001");
+  EXPECT_EQ(FormatCountedDifference(0.929, 0.9), "-0.029");
 }
 
 TEST(ValueFormatTest, DisplayWidthCountsCodePoints) {

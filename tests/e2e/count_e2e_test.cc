@@ -37,6 +37,8 @@ struct CountLine {
   double l1_misses = 0;
   double ll_misses = 0;
   double branch_misses = 0;
+  double i1_misses = 0;
+  double est_cycles = 0;
 };
 
 // The lines of a count in the lab's benchmark-line layout; fails the test
@@ -44,7 +46,8 @@ struct CountLine {
 std::vector<CountLine> ParseLines(const std::string& out) {
   static const std::regex line(
       R"(([A-Za-z0-9_]+) *\t *([0-9]+)\t *([0-9.]+) instructions/op\t *([0-9.]+) L1-misses/op)"
-      R"(\t *([0-9.]+) LL-misses/op\t *([0-9.]+) branch-misses/op\n)");
+      R"(\t *([0-9.]+) LL-misses/op\t *([0-9.]+) branch-misses/op\t *([0-9.]+) I1-misses/op)"
+      R"(\t *([0-9.]+) est-cycles/op\n)");
   std::vector<CountLine> lines;
   auto at = out.cbegin();
   std::smatch m;
@@ -54,7 +57,7 @@ std::vector<CountLine> ParseLines(const std::string& out) {
       break;
     }
     lines.push_back({m[1], std::stol(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5]),
-                     std::stod(m[6])});
+                     std::stod(m[6]), std::stod(m[7]), std::stod(m[8])});
     at = m[0].second;
   }
   return lines;
@@ -81,6 +84,15 @@ TEST(Count, CountsTheMeasuredWorkPerIteration) {
   EXPECT_LE(lines[0].instructions, 1040);
   EXPECT_LT(lines[0].l1_misses, 1);
   EXPECT_LT(lines[0].branch_misses, 1);
+  // The loop fits in the instruction cache: misses only where it starts.
+  EXPECT_LT(lines[0].i1_misses, 1);
+  // Instructions, plus 10 per first-level miss and mispredicted branch and
+  // 100 per last-level miss.
+  EXPECT_NEAR(lines[0].est_cycles,
+              lines[0].instructions +
+                  10 * (lines[0].i1_misses + lines[0].l1_misses + lines[0].branch_misses) +
+                  100 * lines[0].ll_misses,
+              0.01);
 
   EXPECT_EQ(lines[1].name, "BenchmarkSixteenThousandLines");
   EXPECT_GE(lines[1].l1_misses, 16384);
@@ -142,10 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
             std::string("count: no benchmark named 'Benchmark.*' in ") + COUNT_FIXTURE_PATH + "\n"},
         BadInput{"Duration",
                  {kFixture, "-benchtime=1s"},
-                 "count: -benchtime must be an iteration count such as 100x, not '1s'\n"},
+                 "count: -benchtime must be an iteration count from 1x to 100000x, not '1s'\n"},
         BadInput{"ZeroCount",
                  {kFixture, "-benchtime=0x"},
-                 "count: -benchtime must be an iteration count such as 100x, not '0x'\n"},
+                 "count: -benchtime must be an iteration count from 1x to 100000x, not '0x'\n"},
+        // Hours under callgrind: refused before anything runs.
+        BadInput{"AbsurdCount",
+                 {kFixture, "-benchtime=999999999x"},
+                 "count: -benchtime must be an iteration count from 1x to 100000x, not "
+                 "'999999999x'\n"},
+        BadInput{"ProgramOffTheRunner",
+                 {"-program=/bin/echo"},
+                 "count: '/bin/echo' lists no benchmarks (is it built on the lab's runner?)\n"},
+        BadInput{"DumpsNotWritable",
+                 {kFixture, "-dumps=/proc/no-dumps-here"},
+                 "count: cannot write dumps to '/proc/no-dumps-here'\n"},
         BadInput{"UnknownOption",
                  {"-bench=."},
                  "count: unknown option '-bench=.' (see scripts/count -help)\n"},
@@ -153,8 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-program=/nonexistent/lab"},
                  "count: no program at '/nonexistent/lab'\n"},
         // The benchmark's own report comes first, then the verdict.
+        // The first benchmark's counts are not printed either.
         BadInput{"FailingRun",
-                 {kFixture, "BenchmarkFailsWhenMeasured"},
+                 {kFixture, "BenchmarkThousandInstructions", "BenchmarkFailsWhenMeasured"},
                  "count: BenchmarkFailsWhenMeasured failed under callgrind (its report and "
                  "valgrind's log are above)\ncount: no counts for BenchmarkFailsWhenMeasured\n",
                  true}),

@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include <cmath>
+#include <limits>
 
 namespace korvid::compare {
 namespace {
@@ -29,16 +30,21 @@ struct Record {
   const SeriesSummary* summary = nullptr;
   std::string role;
   const Change* change = nullptr;
+  bool counted = false;  // a counted figure: no interval, its samples agree or are noted
 };
 
 std::string Line(const Record& r) {
   std::vector<std::string> fields{Quote(r.metric), Quote(r.benchmark), Quote(r.file)};
   if (r.summary) {
     const SeriesSummary& s = *r.summary;
-    fields.insert(fields.end(), {std::to_string(s.samples.size()), Number(s.median),
-                                 Number(s.interval.low), Number(s.interval.high),
-                                 Number(s.interval.level), Number(s.spread.q1), Number(s.spread.q3),
-                                 Number(s.relative_spread), std::to_string(s.outliers.size())});
+    // A counted figure has no sampling error to bound: no interval.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    fields.insert(
+        fields.end(),
+        {std::to_string(s.samples.size()), Number(s.median),
+         Number(r.counted ? nan : s.interval.low), Number(r.counted ? nan : s.interval.high),
+         Number(r.counted ? nan : s.interval.level), Number(s.spread.q1), Number(s.spread.q3),
+         Number(s.relative_spread), std::to_string(s.outliers.size())});
   } else {
     fields.insert(fields.end(), 9, "");
   }
@@ -64,7 +70,8 @@ std::string RenderCsv(const Comparison& comparison) {
     for (const ComparisonRow& row : metric.rows) {
       for (std::size_t f = 0; f < file_count; ++f) {
         if (!row.cells[f]) continue;
-        Record record{metric.unit, row.benchmark, comparison.files[f], &*row.cells[f], "", nullptr};
+        Record record{metric.unit, row.benchmark, comparison.files[f], &*row.cells[f],
+                      "",          nullptr,       metric.counted};
         if (file_count == 1) {
           record.role = "single";
         } else if (f == 0) {
@@ -93,7 +100,7 @@ std::string RenderCsv(const Comparison& comparison) {
     for (const UnmatchedBenchmark& unmatched : metric.unmatched) {
       for (std::size_t i = 0; i < unmatched.files.size(); ++i) {
         text += Line({metric.unit, unmatched.benchmark, comparison.files[unmatched.files[i]],
-                      &unmatched.summaries[i], "unmatched", nullptr});
+                      &unmatched.summaries[i], "unmatched", nullptr, metric.counted});
       }
     }
   }

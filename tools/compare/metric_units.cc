@@ -11,8 +11,9 @@ struct TimeUnit {
 constexpr TimeUnit kTimeUnits[] = {{"ns/op", 1},   {"us/op", 1e3}, {"µs/op", 1e3}, {"μs/op", 1e3},
                                    {"ms/op", 1e6}, {"s/op", 1e9},  {"ps/op", 1e-3}};
 
-constexpr std::string_view kCountedUnits[] = {"instructions/op", "L1-misses/op", "LL-misses/op",
-                                              "branch-misses/op"};
+// The figures of scripts/count.
+constexpr std::string_view kCountedUnits[] = {"instructions/op",  "L1-misses/op", "LL-misses/op",
+                                              "branch-misses/op", "I1-misses/op", "est-cycles/op"};
 
 }  // namespace
 

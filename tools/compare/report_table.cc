@@ -138,7 +138,7 @@ ReportTable BuildMetricTable(const Comparison& comparison, const MetricCompariso
       if (f > 0) {
         const auto& change = row.changes[f];
         if (counted) {
-          cells.push_back(change ? FormatCountedDifference(cell->median - row.cells[0]->median)
+          cells.push_back(change ? FormatCountedDifference(row.cells[0]->median, cell->median)
                                  : "-");
           cells.push_back(change ? DeltaCell(*change) : "-");
         } else {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -127,11 +128,25 @@ std::string FormatPValue(double p) {
 
 std::string FormatCountedValue(double value) { return fmt::format("{}", value); }
 
-std::string FormatCountedDifference(double difference) {
-  if (difference == 0) return "0";
-  // Twelve digits drop the binary noise of a difference of two decimals
-  // (410.2 - 412.75 is -2.5500000000000114).
-  return fmt::format("{:+.12g}", difference);
+namespace {
+
+// Digits after the point in the shortest text that reads back as value.
+int WrittenDecimals(double value) {
+  const std::string text = fmt::format("{}", value);
+  if (text.find_first_of("eE") != std::string::npos) return 6;
+  const std::size_t point = text.find('.');
+  return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+}  // namespace
+
+std::string FormatCountedDifference(double base, double other) {
+  // A difference of two decimals carries binary noise (1947.08 - 1947.09 is
+  // -0.009999999999990905): the figures' own precision is all there is.
+  const int decimals = std::max(WrittenDecimals(base), WrittenDecimals(other));
+  const std::string text = fmt::format("{:+.{}f}", other - base, decimals);
+  if (text.find_first_not_of("+-0.") == std::string::npos) return "0";
+  return text;
 }
 
 std::string MetricTitle(std::string_view unit) {

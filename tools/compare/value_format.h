@@ -32,9 +32,10 @@ std::string FormatPValue(double p);
 // A counted figure as the file gave it, every digit kept: "31.02".
 std::string FormatCountedValue(double value);
 
-// The difference of two counted figures, signed, to twelve significant
-// digits: "-1.52"; "0" for none.
-std::string FormatCountedDifference(double difference);
+// The difference other - base of two counted figures, signed, to the
+// decimals of the more precise of the two as written: "-1.52" for 31.02 and
+// 29.5, never the binary noise of the subtraction; "0" for none.
+std::string FormatCountedDifference(double base, double other);
 
 // A metric's title: "ns/op (time per operation)", or the unit alone for
 // units other than the lab's three.
