@@ -30,7 +30,9 @@ ProbeReading ProbeProcessorState();
 std::vector<std::size_t> SamplesInOtherState(std::span<const double> ns_per_load);
 
 // The smallest step between two states' probe figures taken as a change of
-// state: the probe's own spread within one state stays within a few percent.
-inline constexpr double kStateStepRatio = 1.15;
+// state. On the two-processor machines this was written on, the probe read
+// 0.37 to 0.39 ns in the fast state and 0.56 to 0.67 ns in the slow one: a
+// step of about 1.45, and a spread within one state of up to 1.2.
+inline constexpr double kStateStepRatio = 1.25;
 
 }  // namespace platform
