@@ -42,6 +42,15 @@ void SetProcessorLimit(std::int64_t limit) {
   if (limit >= 1) g_limit.store(limit, std::memory_order_relaxed);
 }
 
+std::vector<int> ProcessorsWithinLimit(std::int64_t limit) {
+  const std::vector<std::size_t>& cpus = Startup().cpus;
+  std::vector<int> within;
+  for (std::size_t i = 0; i < cpus.size() && static_cast<std::int64_t>(i) < limit; ++i) {
+    within.push_back(static_cast<int>(cpus[i]));
+  }
+  return within;
+}
+
 void ApplyProcessorLimitToCurrentThread() {
   const std::vector<std::size_t>& cpus = Startup().cpus;
   const auto limit = static_cast<std::uint64_t>(ProcessorLimit());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +18,10 @@ std::int64_t ProcessorLimit();
 // Records the limit as given (values below 1 are ignored) for threads
 // started afterwards; a limit above the processors there are means all.
 void SetProcessorLimit(std::int64_t limit);
+
+// The processors a limit allows: the first `limit` processors of the
+// start-up set, ascending (all of them for a limit at or above their count).
+std::vector<int> ProcessorsWithinLimit(std::int64_t limit);
 
 // Pins the calling thread to the first ProcessorLimit() processors of the
 // start-up set. A limit at or above the start-up count leaves all of them.

@@ -20,11 +20,18 @@ std::vector<int> AllowedProcessors() {
 }
 
 bool PinCurrentThreadTo(int processor) {
-  if (processor < 0 || processor >= CPU_SETSIZE) return false;
+  const int one[] = {processor};
+  return SetCurrentThreadProcessors(one);
+}
+
+bool SetCurrentThreadProcessors(std::span<const int> processors) {
   cpu_set_t set;
   CPU_ZERO(&set);
-  CPU_SET(static_cast<std::size_t>(processor), &set);
-  return sched_setaffinity(0, sizeof set, &set) == 0;
+  for (int processor : processors) {
+    if (processor < 0 || processor >= CPU_SETSIZE) return false;
+    CPU_SET(static_cast<std::size_t>(processor), &set);
+  }
+  return !processors.empty() && sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
 }  // namespace platform

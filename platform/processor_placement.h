@@ -3,6 +3,7 @@
 // so that every sample of one run is taken on the same processor.
 #pragma once
 
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -22,5 +23,9 @@ std::vector<int> AllowedProcessors();
 // processor outside the process's set, or a number out of range), leaving
 // the thread's set as it was.
 bool PinCurrentThreadTo(int processor);
+
+// Restricts the calling thread to the processors given (an earlier set read
+// by AllowedProcessors, to undo a pin). False when the system refuses.
+bool SetCurrentThreadProcessors(std::span<const int> processors);
 
 }  // namespace platform

@@ -16,48 +16,56 @@ namespace {
 // of current x86 and arm cores, so the loads hit the second level and their
 // speed is the core's ability to keep many of them in flight.
 constexpr std::size_t kProbeWords = std::size_t{256} * 1024 / sizeof(std::uint64_t);
-constexpr int kProbeIndexBits = 15;  // log2(kProbeWords)
-static_assert(kProbeWords == std::size_t{1} << kProbeIndexBits);
 constexpr int kLoadsPerPass = 16384;
-// The first pass brings the array into the cache; the best of the others
+// The first pass brings the arrays into the cache; the best of the others
 // is the figure, which an interruption in one of them does not reach.
 constexpr int kPasses = 5;
 
-// Static rather than on the heap: a probe taken beside a measurement that
-// counts allocations must not add one.
-struct ProbeWords {
+// The words the probe loads, and the positions it loads them from: a fixed
+// pseudo-random sequence, read from a table rather than computed. Positions
+// computed from the loop counter (a multiplicative hash) step through the
+// array at a nearly constant stride, which the core learns: such a probe
+// read 0.44 ns per load the first time after other work and 0.64 ns when
+// repeated, a change of its own making. Static rather than on the heap: a
+// probe taken beside a measurement that counts allocations must not add one.
+struct ProbeArrays {
   alignas(64) std::uint64_t words[kProbeWords];
-  ProbeWords() {
+  alignas(64) std::uint32_t positions[kLoadsPerPass];
+  ProbeArrays() {
     for (std::size_t i = 0; i < kProbeWords; ++i) words[i] = i;
+    std::uint64_t x = 0x9E3779B97F4A7C15u;  // xorshift64
+    for (std::uint32_t& position : positions) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      position = static_cast<std::uint32_t>(x % kProbeWords);
+    }
   }
 };
 
-const std::uint64_t* ProbeArray() {
-  static ProbeWords probe_words;
-  return probe_words.words;
+const ProbeArrays& Arrays() {
+  static const ProbeArrays arrays;
+  return arrays;
 }
 
-// The index of each load comes from a multiplicative hash of the loop
-// counter, not from an earlier load, so the loads are independent; the
-// scattered order keeps the prefetchers from turning them into streams.
-[[gnu::noinline]] std::uint64_t OnePass(const std::uint64_t* words) {
+// Every load's position comes from the table, not from an earlier load, so
+// the loads are independent and the core overlaps as many as it can.
+[[gnu::noinline]] std::uint64_t OnePass(const ProbeArrays& arrays) {
   std::uint64_t sum = 0;
-  for (std::uint64_t i = 0; i < kLoadsPerPass; ++i) {
-    sum += words[(i * 0x9E3779B97F4A7C15u) >> (64 - kProbeIndexBits)];
-  }
+  for (std::uint32_t position : arrays.positions) sum += arrays.words[position];
   return sum;
 }
 
 }  // namespace
 
 ProbeReading ProbeProcessorState() {
-  const std::uint64_t* words = ProbeArray();
+  const ProbeArrays& arrays = Arrays();
   const int processor = CurrentProcessor();
   double best_ns = std::numeric_limits<double>::infinity();
   std::uint64_t sink = 0;
   for (int pass = 0; pass < kPasses; ++pass) {
     const auto start = std::chrono::steady_clock::now();
-    sink += OnePass(words);
+    sink += OnePass(arrays);
     const auto stop = std::chrono::steady_clock::now();
     if (pass > 0)
       best_ns = std::min(best_ns, std::chrono::duration<double, std::nano>(stop - start).count());

@@ -16,9 +16,9 @@ struct ProbeReading {
   double ns_per_load;  // the best of a few passes, so an interruption does not count
 };
 
-// Runs the probe on the calling thread: a few passes of 16384 independent
-// loads over a 256 KiB array, some tens of microseconds in all. The first
-// call also fills the array.
+// Runs the probe on the calling thread: five passes of 16384 independent
+// loads over a 256 KiB array, at positions read from a table, about 40
+// microseconds in all. The first call also fills the arrays.
 ProbeReading ProbeProcessorState();
 
 // Given the probe figures of a series of samples (any positive figures, in
@@ -30,7 +30,9 @@ ProbeReading ProbeProcessorState();
 std::vector<std::size_t> SamplesInOtherState(std::span<const double> ns_per_load);
 
 // The smallest step between two states' probe figures taken as a change of
-// state: the probe's own spread within one state stays within a few percent.
-inline constexpr double kStateStepRatio = 1.15;
+// state. On the two-processor machines this was written on, probes taken
+// in one state read 0.30 to 0.38 ns, a spread of up to 1.27 between the
+// best and the worst; the slow state slows work like this 1.5 to 2 times.
+inline constexpr double kStateStepRatio = 1.3;
 
 }  // namespace platform

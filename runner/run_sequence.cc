@@ -128,8 +128,8 @@ int TestRunner::Run(int argc, char** argv) {
   }
   bool failed = !tests.passed;
   if (!failed) {
-    const BenchPhaseResult bench = RunBenchmarkPhase(
-        BenchPhaseInput{options, benchmarks_, processor_list, import_path_, stdout_sink, err});
+    const BenchPhaseResult bench = RunBenchmarkPhase(BenchPhaseInput{
+        options, benchmarks_, processor_list, import_path_, stdout_sink, err, probe_});
     if (bench.exit_status) return after_run(*bench.exit_status);
     failed = !bench.passed;
   }

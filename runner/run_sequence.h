@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "runner/bench/bench_phase.h"
 #include "runner/core/entries.h"
 
 namespace runner {
@@ -21,12 +23,17 @@ class TestRunner {
   // with. Some outcomes (a panic, the alarm) end the process themselves.
   int Run(int argc, char** argv);
 
+  // Replaces the probe of the processor's state that frames each benchmark
+  // run, so that a test can make the probes agree or disagree at will.
+  void set_processor_probe(ProcessorProbe probe) { probe_ = std::move(probe); }
+
  private:
   std::vector<TestEntry> tests_;
   std::vector<BenchEntry> benchmarks_;
   std::vector<FuzzTarget> fuzz_targets_;
   std::vector<Example> examples_;
   std::string import_path_;
+  ProcessorProbe probe_ = platform::ProbeProcessorState;
 };
 
 }  // namespace runner

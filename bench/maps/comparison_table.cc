@@ -86,8 +86,16 @@ bool ComparisonTable::ReportContext(const Context& context) {
 }
 
 void ComparisonTable::ReportRuns(const std::vector<Run>& runs) {
-  has_runs_ = has_runs_ || !runs.empty();
+  PrintRunLines(runs);
+  AddRuns(runs);
+}
+
+void ComparisonTable::PrintRunLines(const std::vector<Run>& runs) {
   if (format_ == OutputFormat::kConsole) ConsoleReporter::ReportRuns(runs);
+}
+
+void ComparisonTable::AddRuns(const std::vector<Run>& runs) {
+  has_runs_ = has_runs_ || !runs.empty();
   for (const Run& run : runs) {
     if (format_ != OutputFormat::kConsole) first_.records.push_back(RecordOf(run));
     if (run.error_occurred) continue;

@@ -44,7 +44,12 @@ class ComparisonTable : public benchmark::ConsoleReporter {
                   OutputFormat format, OutputOptions options);
 
   bool ReportContext(const Context& context) override;
+  // PrintRunLines, then AddRuns.
   void ReportRuns(const std::vector<Run>& runs) override;
+  // Google Benchmark's lines for these runs, in the console format only.
+  void PrintRunLines(const std::vector<Run>& runs);
+  // Takes the runs into the table without printing them.
+  void AddRuns(const std::vector<Run>& runs);
 
   // Whether any run was reported (none in listing mode).
   bool has_runs() const { return has_runs_; }

@@ -5,9 +5,17 @@
 // --benchmark_format=json or csv it prints the runs of both processes in that
 // format instead, and nothing else on standard output.
 //
+// Both processes stay on the processor the program started on, and run the
+// maps in rounds (comparison_rounds.h): --benchmark_repetitions=N is N
+// rounds, each workload's maps taking turns, and a round during which the
+// processor's state changed is taken again.
+//
 // Flags of its own, besides Google Benchmark's:
 //   --korvid_second_run=false    skip the child run and its table
 //   --korvid_results=PATH        (the child's) save the results to PATH, print no table
+//   --korvid_pretend_state_change=N  (for tests) round N of every workload
+//                                reads as if the processor's state changed
+//                                during its first take
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
 #include <unistd.h>
@@ -18,9 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "comparison_rounds.h"
 #include "comparison_table.h"
 #include "map_adapters.h"
 #include "map_workloads.h"
+#include "platform/processor_placement.h"
 #include "second_run.h"
 
 namespace korvid::bench {
@@ -81,35 +91,61 @@ void Register(Workload workload) {
   }
 }
 
-// Workload by workload, every map in turn, so that the maps compared in a
-// row run close together in time on a machine whose load changes.
-void RegisterMaps() {
-  for (const Workload workload :
-       {Workload::kClearAll, Workload::kClearRefill, Workload::kBuildNoHint100k,
-        Workload::kBuildHint100k, Workload::kLookup, Workload::kBuildNoHint1M, Workload::kMemory}) {
-    Register<IntMapAdapter>(workload);
-    Register<AbslAdapter>(workload);
-    Register<BoostAdapter>(workload);
-    Register<DenseAdapter>(workload);
-    Register<StdAdapter>(workload);
+void RegisterReference(Workload workload) {
+  const std::string suffix = std::string("/") + kReferenceName;
+  switch (workload) {
+    case Workload::kClearAll:
+      benchmark::RegisterBenchmark(("ClearAll" + suffix).c_str(), ClearAllReference)
+          ->UseManualTime()
+          ->Iterations(kClearIterations);
+      break;
+    case Workload::kBuildNoHint100k:
+      benchmark::RegisterBenchmark(("BuildNoHint100k" + suffix).c_str(),
+                                   [](benchmark::State& state) { BuildReference(state, kClearN); })
+          ->Unit(benchmark::kMicrosecond);
+      break;
+    case Workload::kBuildHint100k:
+      benchmark::RegisterBenchmark(("BuildHint100k" + suffix).c_str(), [](benchmark::State& state) {
+        BuildReference(state, kClearN);
+      })->Unit(benchmark::kMicrosecond);
+      break;
+    case Workload::kLookup:
+      benchmark::RegisterBenchmark(("Lookup1000" + suffix).c_str(), LookupReference);
+      break;
+    case Workload::kBuildNoHint1M:
+      benchmark::RegisterBenchmark(("BuildNoHint1M" + suffix).c_str(), [](benchmark::State& state) {
+        BuildReference(state, kBigN);
+      })->Unit(benchmark::kMillisecond);
+      break;
+    case Workload::kClearRefill:
+    case Workload::kMemory:
+      break;
   }
 }
 
-void RegisterReferences() {
-  const std::string suffix = std::string("/") + kReferenceName;
-  benchmark::RegisterBenchmark(("ClearAll" + suffix).c_str(), ClearAllReference)
-      ->UseManualTime()
-      ->Iterations(kClearIterations);
-  benchmark::RegisterBenchmark(("BuildNoHint100k" + suffix).c_str(), [](benchmark::State& state) {
-    BuildReference(state, kClearN);
-  })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(("BuildHint100k" + suffix).c_str(), [](benchmark::State& state) {
-    BuildReference(state, kClearN);
-  })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(("Lookup1000" + suffix).c_str(), LookupReference);
-  benchmark::RegisterBenchmark(("BuildNoHint1M" + suffix).c_str(), [](benchmark::State& state) {
-    BuildReference(state, kBigN);
-  })->Unit(benchmark::kMillisecond);
+// Workload by workload, every map in turn and then the reference, so that
+// the runs compared in a row run close together in time on a machine whose
+// load changes; the rounds (comparison_rounds.h) run one workload at a time.
+std::vector<RoundWorkload> Workloads() {
+  const std::pair<Workload, const char*> rows[] = {{Workload::kClearAll, "ClearAll"},
+                                                   {Workload::kClearRefill, "ClearRefill100k"},
+                                                   {Workload::kBuildNoHint100k, "BuildNoHint100k"},
+                                                   {Workload::kBuildHint100k, "BuildHint100k"},
+                                                   {Workload::kLookup, "Lookup1000"},
+                                                   {Workload::kBuildNoHint1M, "BuildNoHint1M"},
+                                                   {Workload::kMemory, "Memory1M"}};
+  std::vector<RoundWorkload> workloads;
+  for (const auto& [workload, name] : rows) {
+    workloads.push_back({name, [workload = workload] {
+                           Register<IntMapAdapter>(workload);
+                           Register<AbslAdapter>(workload);
+                           Register<BoostAdapter>(workload);
+                           Register<DenseAdapter>(workload);
+                           Register<StdAdapter>(workload);
+                           RegisterReference(workload);
+                         }});
+  }
+  return workloads;
 }
 
 // The value of the last `flag` (written with its "="), or `fallback`.
@@ -151,8 +187,15 @@ int main(int argc, char** argv) {
   using namespace korvid::bench;
   const std::string kResultsFlag = "--korvid_results=";
   const std::string kNoSecondRun = "--korvid_second_run=false";
+  const std::string kPretendFlag = "--korvid_pretend_state_change=";
+  const std::string kRepetitionsFlag = "--benchmark_repetitions=";
+  // One processor for the whole run, and for the child run, which inherits
+  // it: a map measured on one processor and its peer on the other can meet
+  // them in different states.
+  platform::PinCurrentThreadTo(platform::CurrentProcessor());
   std::string results_path;
   bool second_run = true;
+  RoundsOptions rounds;
   std::vector<std::string> child_args;
   std::vector<char*> benchmark_args;
   for (int i = 0; i < argc; ++i) {
@@ -161,6 +204,12 @@ int main(int argc, char** argv) {
       results_path = arg.substr(kResultsFlag.size());
     } else if (i > 0 && arg == kNoSecondRun) {
       second_run = false;
+    } else if (i > 0 && arg.rfind(kPretendFlag, 0) == 0) {
+      rounds.pretend_state_change_in_round = std::atoi(arg.c_str() + kPretendFlag.size());
+    } else if (i > 0 && arg.rfind(kRepetitionsFlag, 0) == 0) {
+      // The rounds take the place of Google Benchmark's repetitions.
+      rounds.rounds = std::atoi(arg.c_str() + kRepetitionsFlag.size());
+      child_args.push_back(arg);
     } else {
       child_args.push_back(arg);
       benchmark_args.push_back(argv[i]);
@@ -174,18 +223,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&benchmark_argc, benchmark_args.data());
   if (benchmark::ReportUnrecognizedArguments(benchmark_argc, benchmark_args.data())) return 1;
   const OutputFormat format = *FormatNamed(LastValue(child_args, "--benchmark_format=", "console"));
-  RegisterMaps();
-  RegisterReferences();
   ComparisonTable table({IntMapAdapter::kName, AbslAdapter::kName, BoostAdapter::kName,
                          DenseAdapter::kName, StdAdapter::kName},
                         {"ClearAll", "ClearRefill100k", "BuildNoHint100k", "BuildHint100k",
                          "Lookup1000", "BuildNoHint1M", "Memory1M"},
                         format, ConsoleOptions(child_args));
-  const std::size_t matched = benchmark::RunSpecifiedBenchmarks(&table);
+  const RoundsOutcome outcome = RunInRounds(Workloads(), rounds, table);
   benchmark::Shutdown();
-  // Google Benchmark has named the filter that matched nothing; there is
-  // nothing to run again or to tabulate, and the status says so.
-  if (matched == 0) return 1;
+  // A filter that matched nothing: Google Benchmark's one line, and nothing
+  // to run again or to tabulate, which the status says.
+  if (outcome.matched == 0) {
+    std::fputs(outcome.error_text.c_str(), stderr);
+    return 1;
+  }
   if (!results_path.empty()) return table.Save(results_path) ? 0 : 1;
   // Listing mode (--benchmark_list_tests) has printed the names.
   if (!table.has_runs()) return 0;

@@ -1,6 +1,7 @@
 #include "runner/bench/bench_context.h"
 
 #include "platform/alloc_stats.h"
+#include "platform/processor_placement.h"
 #include "runner/bench/count_collection.h"
 #include "runner/bench/iteration_sizing.h"
 #include "runner/core/trace_recorder.h"
@@ -100,6 +101,7 @@ bool BenchContext::StopLoop(std::int64_t now_ns) {
 
 void BenchContext::Call(std::int64_t n) {
   trace::ScopedSpan span(name_, "call");
+  call_processor_ = platform::CurrentProcessor();
   iteration_count_ = n;
   loop_target_ = 0;
   loop_index_ = 0;
@@ -133,7 +135,7 @@ void BenchContext::Call(std::int64_t n) {
     failed_ = true;
   }
   if (trace::On()) {
-    std::vector<trace::Arg> args{{"n", n}};
+    std::vector<trace::Arg> args{{"n", n}, {"processor", std::int64_t{call_processor_}}};
     if (used_loop()) args.push_back({"iterations", iteration_count_});
     span.End(std::move(args));
   }

@@ -89,6 +89,13 @@ class BenchContext final : public LogContext {
   // run they measure, once the runner has set it; name() before.
   const std::string& track_name() const { return track_name_.empty() ? name_ : track_name_; }
   void set_track_name(std::string track_name) { track_name_ = std::move(track_name); }
+  // The processor the runner's tasks for this handle are pinned to; -1
+  // leaves them to the processor limit.
+  int processor() const { return processor_; }
+  void set_processor(int processor) { processor_ = processor; }
+  // The processor the last call began on (-1 before the first call, or
+  // when the system cannot tell).
+  int call_processor() const { return call_processor_; }
   bool failed() const { return failed_; }
   // Decorated lines logged in quiet mode, behind four spaces each.
   const std::string& log() const { return log_; }
@@ -113,6 +120,8 @@ class BenchContext final : public LogContext {
 
   const std::string name_;
   std::string track_name_;
+  int processor_ = -1;
+  int call_processor_ = -1;
   const BenchFunction function_;
   const DurationOrCount goal_;
   const BenchLogSettings log_settings_;

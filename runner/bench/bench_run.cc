@@ -25,7 +25,7 @@ std::optional<std::string> RunStepOnOwnTask(BenchContext& bench,
           panic = PanicText(std::current_exception());
         }
       },
-      bench.track_name());
+      bench.track_name(), bench.processor());
   return panic;
 }
 

@@ -11,13 +11,14 @@
 #include "platform/alt_signal_stack.h"
 #include "platform/crash_report.h"
 #include "platform/processor_limit.h"
+#include "platform/processor_placement.h"
 #include "platform/task_stacks.h"
 #include "runner/core/trace_recorder.h"
 
 namespace runner {
 
 void RunOnOwnTask(const std::string& name, const std::function<void()>& body,
-                  std::string_view track_name) {
+                  std::string_view track_name, int processor) {
   std::optional<std::thread> task;
   try {
     task.emplace([&] {
@@ -25,7 +26,9 @@ void RunOnOwnTask(const std::string& name, const std::function<void()>& body,
       // crash report elsewhere can ask this thread for its stack.
       const platform::AltSignalStack signal_stack;
       const platform::TaskStackRegistration stack_registration(name.c_str());
-      platform::ApplyProcessorLimitToCurrentThread();
+      if (processor < 0 || !platform::PinCurrentThreadTo(processor)) {
+        platform::ApplyProcessorLimitToCurrentThread();
+      }
       platform::SetCrashContext(name.c_str());
       if (trace::On()) trace::NameThisThreadsTrack(track_name.empty() ? name : track_name);
       body();

@@ -23,16 +23,67 @@ const std::vector<std::string> kQuickRun = {
 constexpr const char* kFirstTable = "as it stands";
 constexpr const char* kSecondTable = "every map with glibc.malloc.hugetlb=1";
 
-ProcessResult RunComparison(const std::string& format) {
+ProcessResult RunComparison(const std::string& format, std::vector<std::string> more = {}) {
   std::vector<std::string> args = kQuickRun;
   args.push_back("--benchmark_format=" + format);
+  args.insert(args.end(), more.begin(), more.end());
   return RunProcess(KORVID_MAP_COMPARISON_PATH, args);
+}
+
+// Standard error without the notes of rounds taken again, which the
+// machine's own changes of state can add to any run.
+std::string WithoutRetakeNotes(const std::string& err) {
+  std::istringstream lines(err);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" taken again: ") == std::string::npos) kept += line + "\n";
+  }
+  return kept;
+}
+
+std::vector<std::string> NamesOfTable(const boost::json::value& document,
+                                      const std::string& table) {
+  std::vector<std::string> names;
+  for (const boost::json::value& run : document.at("benchmarks").as_array()) {
+    if (run.at("korvid_table").as_string() == table) {
+      names.emplace_back(run.at("name").as_string());
+    }
+  }
+  return names;
+}
+
+// Rounds run the maps in turn, yet each benchmark's rounds come out
+// together, as repetitions with their aggregates, in registration order; a
+// round during which the processor's state changed (here made up by the
+// test flag) is taken again and replaces the first take.
+TEST(MapComparisonOutput, RoundsKeepRegistrationOrderAndARoundIsTakenAgain) {
+  const ProcessResult r =
+      RunComparison("json", {"--benchmark_repetitions=3", "--korvid_pretend_state_change=2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("korvid_map_comparison: Lookup1000 round 2 taken again: the processor's "
+                       "state changed during it"),
+            std::string::npos)
+      << r.err;
+  boost::json::error_code error;
+  const boost::json::value document = boost::json::parse(r.out, error);
+  ASSERT_FALSE(error) << error.message() << " in:\n" << r.out;
+  std::vector<std::string> expected;
+  for (const std::string map : {"IntMap", "boost::unordered_flat_map", "reference"}) {
+    const std::string name = "Lookup1000/" + map;
+    expected.insert(expected.end(), {name, name, name, name + "_mean", name + "_median",
+                                     name + "_stddev", name + "_cv"});
+  }
+  EXPECT_EQ(NamesOfTable(document, kFirstTable), expected);
+  EXPECT_EQ(NamesOfTable(document, kSecondTable), expected);
+  for (const boost::json::value& run : document.at("benchmarks").as_array()) {
+    EXPECT_EQ(run.at("repetitions").to_number<int>(), 3);
+  }
 }
 
 TEST(MapComparisonOutput, JsonIsOneDocumentWithBothRuns) {
   const ProcessResult r = RunComparison("json");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(WithoutRetakeNotes(r.err), "");
   boost::json::error_code error;
   const boost::json::value document = boost::json::parse(r.out, error);
   ASSERT_FALSE(error) << error.message() << " in:\n" << r.out;

@@ -365,6 +365,34 @@ TEST(Trace, BenchmarksRunsCallsAndPausesNestOnTheirTracks) {
                                    "BenchmarkAllocates-2 #1", "BenchmarkAllocates-2 #2"}));
 }
 
+// Each benchmark span names the processor the phase measures on; every
+// call and every run ran there, and each run carries the probe figures
+// taken before and after it (the fixture's probes read a steady 0.5 ns).
+TEST(Trace, EveryCallRunsOnThePhasesProcessorAndEveryRunHasItsProbes) {
+  ScratchDir dir;
+  const ProcessResult r =
+      RunProcess(BENCH_FIXTURE_PATH,
+                 {"-test.run=^$", "-test.bench=Counted|^BenchmarkLoop$", "-test.benchtime=5x",
+                  "-test.count=3", "-test.cpu=1,2", "-test.trace=" + (dir / "trace.json")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Trace trace = ReadTrace(dir / "trace.json");
+  const auto benchmarks = trace.Spans("benchmark");
+  ASSERT_EQ(benchmarks.size(), 2u);
+  const double processor = Arg(benchmarks[0], "processor");
+  EXPECT_GE(processor, 0);
+  EXPECT_EQ(Arg(benchmarks[1], "processor"), processor);
+  const auto runs = trace.Spans("run");
+  EXPECT_EQ(runs.size(), 12u);
+  for (const JsonValue* run : runs) {
+    EXPECT_EQ(Arg(run, "processor"), processor) << run->Find("name")->string();
+    EXPECT_EQ(Arg(run, "probe_before_ps"), 500) << run->Find("name")->string();
+    EXPECT_EQ(Arg(run, "probe_after_ps"), 500) << run->Find("name")->string();
+  }
+  const auto calls = trace.Spans("call");
+  EXPECT_EQ(calls.size(), 18u);  // two per counted run, one per self-sizing run
+  for (const JsonValue* call : calls) EXPECT_EQ(Arg(call, "processor"), processor);
+}
+
 TEST(Trace, EachTestIsASpanOnItsOwnTrack) {
   ScratchDir dir;
   const ProcessResult r = RunProcess(

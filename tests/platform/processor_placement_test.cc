@@ -3,6 +3,7 @@
 #include "platform/processor_placement.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <thread>
@@ -18,12 +19,7 @@ class PlacementTest : public testing::Test {
     allowed_ = AllowedProcessors();
     ASSERT_FALSE(allowed_.empty());
   }
-  void TearDown() override {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (int cpu : allowed_) CPU_SET(static_cast<std::size_t>(cpu), &set);
-    sched_setaffinity(0, sizeof set, &set);
-  }
+  void TearDown() override { EXPECT_TRUE(SetCurrentThreadProcessors(allowed_)); }
   std::vector<int> allowed_;
 };
 
@@ -50,6 +46,14 @@ TEST_F(PlacementTest, ARefusedPinLeavesTheSetAsItWas) {
     EXPECT_FALSE(PinCurrentThreadTo(processor)) << processor;
     EXPECT_EQ(AllowedProcessors(), allowed_) << processor;
   }
+  EXPECT_FALSE(SetCurrentThreadProcessors({}));
+  EXPECT_EQ(AllowedProcessors(), allowed_);
+}
+
+TEST_F(PlacementTest, APinIsUndoneBySettingTheEarlierSet) {
+  ASSERT_TRUE(PinCurrentThreadTo(allowed_.back()));
+  ASSERT_TRUE(SetCurrentThreadProcessors(allowed_));
+  EXPECT_EQ(AllowedProcessors(), allowed_);
 }
 
 }  // namespace

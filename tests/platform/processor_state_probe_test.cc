@@ -44,9 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"FastMinority", {1.70, 1.00, 1.68, 1.71, 1.69}, {1}},
                     SplitCase{"EvenSplitNamesTheSlowSide", {1.0, 1.8, 1.0, 1.8}, {1, 3}},
                     // A step just short of a change of state is noise, however tight the rest.
-                    SplitCase{"StepBelowAChangeOfState", {1.00, 1.00, 1.10, 1.10}, {}},
+                    SplitCase{"StepBelowAChangeOfState", {1.00, 1.00, 1.25, 1.25}, {}},
                     // A step no wider than the spread on one side is part of a drift.
-                    SplitCase{"StepWithinTheSpread", {1.0, 1.2, 1.44, 1.73, 2.07}, {}},
+                    SplitCase{"StepWithinTheSpread", {1.0, 1.35, 1.82, 2.46, 3.32}, {}},
                     SplitCase{"UnusableFiguresAreLeftOut", {0.0, 1.0, -1.0, 1.6, 1.0}, {3}}),
     [](const testing::TestParamInfo<SplitCase>& param_info) { return param_info.param.name; });
 
