@@ -129,6 +129,9 @@ class IntTable {
       if (start.home->slots[i].key == key) [[likely]] {
         start.segment->EraseAt(start.home, i);
         --size_;
+        // A key that passed over the home group moves back into it.
+        if (Segment::Overflow(start.home) != 0) [[unlikely]]
+          FillHole(start.segment, start.home);
         return true;
       }
     }
@@ -159,6 +162,12 @@ class IntTable {
 
   const Hasher& hasher() const { return hasher_; }
 
+  // For tests: the number of groups a lookup of `key` reads.
+  std::uint32_t GroupsProbed(std::int64_t key) const {
+    const std::uint64_t hash = hasher_(key);
+    return directory_.SegmentFor(hash)->GroupsProbed(key, hash);
+  }
+
   // For tests: the directory's depth and the number of distinct segments.
   std::uint32_t DirectoryDepth() const { return directory_.depth(); }
   std::size_t SegmentCount() const { return directory_.segments().size(); }
@@ -170,9 +179,14 @@ class IntTable {
   }
 
   [[gnu::noinline]] bool EraseSlow(std::int64_t key, std::uint64_t hash) {
-    if (!directory_.SegmentFor(hash)->Erase(key, hash)) return false;
+    if (!directory_.SegmentFor(hash)->Erase(key, hash, hasher_)) return false;
     --size_;
     return true;
+  }
+
+  [[gnu::noinline]] void FillHole(Segment* segment, const GroupStorage* home) {
+    const auto index = static_cast<std::uint32_t>(home - segment->group(0));
+    segment->FillHole(index, hasher_);
   }
 
   [[gnu::noinline]] void SetSlow(std::int64_t key, std::int64_t value, std::uint64_t hash) {

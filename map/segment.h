@@ -152,6 +152,21 @@ class alignas(64) Segment {
     return const_cast<Slot*>(static_cast<const Segment*>(this)->Find(key, hash));
   }
 
+  // The number of groups a lookup of `key` reads, for tests that measure
+  // probe lengths.
+  std::uint32_t GroupsProbed(std::int64_t key, std::uint64_t hash) const {
+    const TagVector& wanted = WantedTags(hash);
+    ProbeSequence probe = ProbeFor(hash);
+    for (std::uint32_t step = 1; step <= groups_; ++step, probe.Next()) {
+      const GroupStorage* storage = group(probe.group());
+      for (const std::uint32_t i : Group(storage->tags).Match(wanted)) {
+        if (storage->slots[i].key == key) return step;
+      }
+      if (Overflow(storage) == 0) return step;
+    }
+    return groups_;
+  }
+
   // Overwrites the value of `key`, or inserts it if the segment is below its
   // limit; answers kFull (and changes nothing) when the key is absent and the
   // segment must grow first.
@@ -182,8 +197,10 @@ class alignas(64) Segment {
     }
   }
 
-  // Removes `key`, if present, and answers whether it was.
-  bool Erase(std::int64_t key, std::uint64_t hash) {
+  // Removes `key`, if present, and answers whether it was; `hash_of` gives
+  // the hash of other keys, which FillHole may move.
+  template <class HashOf>
+  bool Erase(std::int64_t key, std::uint64_t hash, const HashOf& hash_of) {
     const TagVector& wanted = WantedTags(hash);
     ProbeSequence probe = ProbeFor(hash);
     const std::uint32_t home = probe.group();
@@ -193,6 +210,7 @@ class alignas(64) Segment {
         if (storage->slots[i].key == key) {
           EraseAt(storage, i);
           UncountPassed(home, probe.group());
+          FillHole(probe.group(), hash_of);
           return true;
         }
       }
@@ -202,11 +220,58 @@ class alignas(64) Segment {
   }
 
   // Empties slot `i`; the caller takes the key's passes back (UncountPassed)
-  // unless the slot is in the key's home group.
+  // unless the slot is in the key's home group, and then fills the hole.
   void EraseAt(GroupStorage* storage, std::uint32_t i) {
     KORVID_MAP_CHECK(i < kSlots && storage->tags[i] != kEmptyTag && size_ > 0);
     storage->tags[i] = kEmptyTag;
     --size_;
+  }
+
+  // Group `hole` has just lost a key. While some key passed over it (was
+  // placed further on because it was full), moves the first such key back
+  // into it, which leaves a hole where that key was, and goes on there. So
+  // a group with an empty slot is never passed over, as in a map that was
+  // never erased from: probes stay as short as in a map built afresh, and a
+  // miss ends where an insert would place the key. Keys move only towards
+  // their home, from later groups of a run of passed-over groups (walks rely
+  // on that, walk_iterator.h). A saturated count does not know its keys:
+  // filling stops there.
+  template <class HashOf>
+  void FillHole(std::uint32_t hole, const HashOf& hash_of) {
+    for (std::uint32_t moves = 0; moves < groups_; ++moves) {
+      const std::uint8_t passed = Overflow(group(hole));
+      if (passed == 0 || passed >= kOverflowSaturated) return;
+      // A key that passed `hole` sits in a later group, and every group
+      // from `hole` up to it has been passed over: the search ends at the
+      // first group that has not.
+      std::uint32_t from = hole;
+      std::uint32_t lane = kSlots;
+      for (std::uint32_t step = 1; step < groups_ && lane == kSlots; ++step) {
+        from = from + 1 == groups_ ? 0 : from + 1;
+        for (const std::uint32_t i : Occupied(from)) {
+          const std::uint32_t home = HomeGroup(hash_of(group(from)->slots[i].key));
+          if (Distance(home, hole) < Distance(home, from)) {
+            lane = i;
+            break;
+          }
+        }
+        if (lane == kSlots && Overflow(group(from)) == 0) return;
+      }
+      if (lane == kSlots) return;
+      GroupStorage* source = group(from);
+      GroupStorage* target = group(hole);
+      const std::uint32_t free = EmptySlots(Group(target->tags)).Lowest();
+      target->tags[free] = source->tags[lane];
+      target->slots[free] = source->slots[lane];
+      source->tags[lane] = kEmptyTag;
+      UncountPassed(hole, from);
+      hole = from;
+    }
+  }
+
+  // Groups from `from` on to `to`, wrapping.
+  std::uint32_t Distance(std::uint32_t from, std::uint32_t to) const {
+    return to >= from ? to - from : to + groups_ - from;
   }
 
   // Writes an entry into the empty slot `index`. REQUIRES: a lookup of `key`
