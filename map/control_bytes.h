@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace korvid::map_internal {
@@ -58,10 +59,14 @@ alignas(64) inline constexpr std::array<TagVector, 256> kTagVectors = tag_detail
 // Bits 4..11 of the hash: the directory uses bits 12..35 and the home group
 // the top bits, so the tag is independent of both. Taking the bits in place
 // makes the hash, masked, the table's byte offset.
+// The byte offset is written out: indexing by (hash >> 4) & 0xFF made the
+// compiler shift down and back up.
 inline constexpr std::uint64_t kTagShift = 4;
-inline constexpr const TagVector& WantedTags(std::uint64_t hash) {
-  return kTagVectors[(hash >> kTagShift) & 0xFF];
+static_assert(sizeof(TagVector) == std::size_t{1} << kTagShift);
+inline const TagVector& WantedTags(std::uint64_t hash) {
+  const auto* table = reinterpret_cast<const unsigned char*>(kTagVectors.data());
+  return *reinterpret_cast<const TagVector*>(table + (hash & (std::uint64_t{0xFF} << kTagShift)));
 }
-inline constexpr std::uint8_t TagOf(std::uint64_t hash) { return WantedTags(hash).bytes[0]; }
+inline std::uint8_t TagOf(std::uint64_t hash) { return WantedTags(hash).bytes[0]; }
 
 }  // namespace korvid::map_internal

@@ -248,7 +248,11 @@ class alignas(64) Segment {
       std::uint32_t lane = kSlots;
       for (std::uint32_t step = 1; step < groups_ && lane == kSlots; ++step) {
         from = from + 1 == groups_ ? 0 : from + 1;
-        for (const std::uint32_t i : Occupied(from)) {
+        // Highest lanes first: keys that arrived when the groups before
+        // were full took the last free slots.
+        for (std::uint32_t full = Occupied(from).Bits(); full != 0;) {
+          const auto i = static_cast<std::uint32_t>(31 - __builtin_clz(full));
+          full ^= std::uint32_t{1} << i;
           const std::uint32_t home = HomeGroup(hash_of(group(from)->slots[i].key));
           if (Distance(home, hole) < Distance(home, from)) {
             lane = i;
