@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "map/hash_multiplier.h"
 #include "map/int_map.h"
 #include "map_test_support.h"
 
@@ -66,24 +67,36 @@ TEST(EraseTest, KeysPastTheirHomeStayReachableWhenOthersGo) {
   EraseEveryThirdAndSetBack<MixHash>(100000);
 }
 
-TEST(EraseTest, ErasingDuringAWalkMeetsEveryOtherEntryOnce) {
-  IntMap map;
-  for (std::int64_t i = 0; i < 20000; ++i) map.Set(i, i);
+// Erases, as a walk meets them, the keys divisible by 2 or 3: the walk
+// meets every key once, and no other is lost. Colliding hashes make the
+// long runs of passed-over groups from which an erase moves keys back
+// (erasing keys the walk has not met is not covered: a moved key may then
+// be missed or met twice).
+template <class Table>
+void EraseWhileWalking(Table& map, std::int64_t count) {
+  for (std::int64_t i = 0; i < count; ++i) map.Set(i, i + 1);
   std::map<std::int64_t, int> met;
   for (const auto entry : map) {
     ++met[entry.key];
-    if (entry.key % 2 == 0) map.Erase(entry.key);     // the entry just met
-    if (entry.key % 7 == 0) map.Erase(entry.key ^ 1);  // one not met yet, perhaps
-  }
-  for (const auto& [key, times] : met) ASSERT_EQ(times, 1) << key;
-  for (std::int64_t i = 0; i < 20000; ++i) {
-    if (map.Get(i) != 0) {
-      ASSERT_EQ(met.count(i), 1u) << "left in the map but not met: " << i;
+    if (entry.key % 2 == 0 || entry.key % 3 == 0) {
+      ASSERT_TRUE(map.Erase(entry.key));
     }
   }
-  std::int64_t walked = 0;
-  for (const auto entry : map) walked += entry.key % 2 == 0 ? 1000000 : 1;
-  EXPECT_EQ(walked, map.Size());
+  ASSERT_EQ(met.size(), static_cast<std::size_t>(count));
+  for (const auto& [key, times] : met) ASSERT_EQ(times, 1) << key;
+  for (std::int64_t i = 0; i < count; ++i) {
+    ASSERT_EQ(map.Get(i), i % 2 == 0 || i % 3 == 0 ? 0 : i + 1) << i;
+  }
+  EXPECT_EQ(map.Size(), count - (count / 2 + count / 3 - count / 6));
+}
+
+TEST(EraseTest, ErasingDuringAWalkMeetsEveryOtherEntryOnce) {
+  IntMap map;
+  EraseWhileWalking(map, 20000);
+  IntTable<ConstantHash> constant;
+  EraseWhileWalking(constant, 600);
+  IntTable<FourValuedHash> four_valued;
+  EraseWhileWalking(four_valued, 3000);
 }
 
 TEST(EraseTest, EmptyingAMapKeepsItsStorageAndTheSizeHint) {
@@ -107,35 +120,52 @@ double MeanGroupsProbed(const Map& map, const std::vector<std::int64_t>& keys) {
 }
 
 // Steady-size churn (insert one, erase one, ten times the size) on a map at
-// its hint's load, 87%, with no growth: the groups read by hits and misses
-// may rise by at most 10%, since an erase leaves no tombstone and takes its
-// key's passes back from the overflow counts.
+// its hint's load, 87%, with no growth: the groups read by hits and by
+// misses may exceed those of maps built afresh by at most 10%, since an
+// erase leaves no tombstone and moves back a key that passed over its hole.
+// Probe lengths at this load vary from one arrangement of keys to the next,
+// so each side is the mean of three: three fresh builds, and the churned map
+// after each of its last three rounds; with three multipliers.
 TEST(EraseTest, SteadyChurnDoesNotLengthenProbes) {
-  constexpr std::int64_t kSize = 40000;
+  constexpr std::int64_t kSize = 60000;
   std::mt19937_64 random(11);
-  IntMap map(kSize);
-  std::vector<std::int64_t> present;
-  for (std::int64_t i = 0; i < kSize; ++i) {
-    present.push_back(static_cast<std::int64_t>(random()));
-    map.Set(present.back(), 1);
+  const auto draw = [&random] { return static_cast<std::int64_t>(random()); };
+  std::vector<std::int64_t> absent(kSize);
+  for (std::int64_t& key : absent) key = draw();
+  for (const std::uint64_t multiplier :
+       {kPublicHashMultiplier, std::uint64_t{0xC2B2AE3D27D4EB4Full},
+        std::uint64_t{0xD6E8FEB86659FD93ull}}) {
+    SCOPED_TRACE(testing::Message() << "multiplier " << std::hex << multiplier);
+    double fresh_hits = 0;
+    double fresh_misses = 0;
+    std::vector<std::int64_t> present(kSize);
+    for (int build = 0; build < 3; ++build) {
+      IntMap fresh = IntMap::WithHashMultiplier(multiplier, kSize);
+      for (std::int64_t& key : present) fresh.Set(key = draw(), 1);
+      fresh_hits += MeanGroupsProbed(fresh, present) / 3;
+      fresh_misses += MeanGroupsProbed(fresh, absent) / 3;
+    }
+    IntMap map = IntMap::WithHashMultiplier(multiplier, kSize);
+    for (const std::int64_t key : present) map.Set(key, 1);
+    const std::size_t bytes = map.AllocatedBytes();
+    double churned_hits = 0;
+    double churned_misses = 0;
+    for (int round = 1; round <= 10; ++round) {
+      for (std::int64_t step = 0; step < kSize; ++step) {
+        const std::size_t victim = random() % present.size();
+        ASSERT_TRUE(map.Erase(present[victim]));
+        map.Set(present[victim] = draw(), 1);
+      }
+      if (round > 7) {
+        churned_hits += MeanGroupsProbed(map, present) / 3;
+        churned_misses += MeanGroupsProbed(map, absent) / 3;
+      }
+    }
+    ASSERT_EQ(map.Size(), kSize);
+    EXPECT_EQ(map.AllocatedBytes(), bytes);
+    EXPECT_LE(churned_hits, 1.10 * fresh_hits) << "churned " << churned_hits;
+    EXPECT_LE(churned_misses, 1.10 * fresh_misses) << "churned " << churned_misses;
   }
-  std::vector<std::int64_t> absent;
-  for (std::int64_t i = 0; i < kSize; ++i) absent.push_back(static_cast<std::int64_t>(random()));
-  const double hits_before = MeanGroupsProbed(map, present);
-  const double misses_before = MeanGroupsProbed(map, absent);
-  const std::size_t bytes = map.AllocatedBytes();
-  for (std::int64_t step = 0; step < 10 * kSize; ++step) {
-    const std::size_t victim = random() % present.size();
-    ASSERT_TRUE(map.Erase(present[victim]));
-    present[victim] = static_cast<std::int64_t>(random());
-    map.Set(present[victim], 1);
-  }
-  ASSERT_EQ(map.Size(), kSize);
-  EXPECT_EQ(map.AllocatedBytes(), bytes);
-  const double hits_after = MeanGroupsProbed(map, present);
-  const double misses_after = MeanGroupsProbed(map, absent);
-  EXPECT_LE(hits_after, 1.10 * hits_before) << "groups per hit before: " << hits_before;
-  EXPECT_LE(misses_after, 1.10 * misses_before) << "groups per miss before: " << misses_before;
 }
 
 }  // namespace
