@@ -6,7 +6,7 @@
 //   Segment*    -> +----------------------------------+
 //                  | groups | size | limit | depth .. |  64-byte header
 //   group(0)    -> +----------------------------------+
-//                  | t0 t1 ... t14 guard              |  16 tag bytes
+//                  | t0 t1 ... t14 overflow           |  16 tag bytes
 //                  | key 0  | value 0                 |  15 slots; slot i
 //                  | ...                              |  goes with tag i
 //                  | key 14 | value 14                |
