@@ -1,37 +1,43 @@
-// The metadata of a group of 15 slots: one tag byte per slot, in 16 bytes.
+// The metadata of a group of 15 slots: one tag byte per slot, and an
+// overflow count, in 16 bytes.
 //
-//   0        the slot is empty
-//   1..255   the slot is full; the byte is bits 4..11 of its key's hash,
-//            with 0 stored as 1
+//   bytes 0..14   a slot's tag: 0 for an empty slot, otherwise bits 4..11
+//                 of its key's hash, with 0 stored as 1
+//   byte 15       the overflow count: how many keys of the segment were
+//                 placed past this group, their probe having found it full
 //
-// A lookup compares the 16 tags with the wanted one in one go: a match is a
-// candidate slot, and a group with an empty slot ends the probe. Because the
-// tags alone say which slots are empty, a lookup reads no other metadata.
-// The map never erases single keys, so the full slots of a group are always
-// a prefix of it and an insert takes the lowest empty slot.
+// A lookup compares the 16 bytes with the wanted tag in one go: a match is a
+// candidate slot. A lookup that has not found its key goes on to the next
+// group only while the group's overflow count is not 0, so a miss ends at its
+// home group unless some key passed over it; an erase empties its slot and
+// takes its pass back from the counts, so no tombstone is left behind.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace korvid::map_internal {
 
 inline constexpr std::uint8_t kEmptyTag = 0;
-// The last of a group's 16 tag bytes belongs to no slot. It holds kGuardTag,
-// which is not empty, and every wanted vector holds kEmptyTag there, so the
-// lane never matches and never counts as empty; no mask is needed.
-inline constexpr std::uint8_t kGuardTag = 1;
-inline constexpr unsigned kGuardLane = 15;
+// The overflow count's lane. Every wanted vector holds kNeverTag there,
+// which the count never reaches, so the lane never matches a wanted tag; an
+// empty-slot compare reports the lane when the count is 0.
+inline constexpr unsigned kOverflowLane = 15;
+inline constexpr std::uint8_t kNeverTag = 0xFF;
+// A count that reaches this value stays there: it no longer knows how many
+// keys passed, so an erase leaves it alone and lookups always go on past it.
+inline constexpr std::uint8_t kOverflowSaturated = 0xFE;
+// The bit of the overflow lane in an empty-slot mask.
+inline constexpr std::uint32_t kNoOverflowBit = std::uint32_t{1} << kOverflowLane;
 
 // The wanted tag repeated over a whole group, ready for the compare.
 struct alignas(16) TagVector {
   std::uint8_t bytes[16];
 };
 
-// The tag bytes of an empty group.
-inline constexpr TagVector kEmptyGroupTags = {
-    {kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag,
-     kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kGuardTag}};
+// The tag bytes of an empty group: no slot full, no key passed over it.
+inline constexpr TagVector kEmptyGroupTags = {};
 
 namespace tag_detail {
 constexpr std::array<TagVector, 256> MakeTagVectors() {
@@ -40,7 +46,7 @@ constexpr std::array<TagVector, 256> MakeTagVectors() {
     for (std::uint8_t& byte : vectors[bits].bytes) {
       byte = static_cast<std::uint8_t>(bits == 0 ? 1 : bits);
     }
-    vectors[bits].bytes[kGuardLane] = kEmptyTag;
+    vectors[bits].bytes[kOverflowLane] = kNeverTag;
   }
   return vectors;
 }
@@ -53,10 +59,14 @@ alignas(64) inline constexpr std::array<TagVector, 256> kTagVectors = tag_detail
 // Bits 4..11 of the hash: the directory uses bits 12..35 and the home group
 // the top bits, so the tag is independent of both. Taking the bits in place
 // makes the hash, masked, the table's byte offset.
+// The byte offset is written out: indexing by (hash >> 4) & 0xFF made the
+// compiler shift down and back up.
 inline constexpr std::uint64_t kTagShift = 4;
-inline constexpr const TagVector& WantedTags(std::uint64_t hash) {
-  return kTagVectors[(hash >> kTagShift) & 0xFF];
+static_assert(sizeof(TagVector) == std::size_t{1} << kTagShift);
+inline const TagVector& WantedTags(std::uint64_t hash) {
+  const auto* table = reinterpret_cast<const unsigned char*>(kTagVectors.data());
+  return *reinterpret_cast<const TagVector*>(table + (hash & (std::uint64_t{0xFF} << kTagShift)));
 }
-inline constexpr std::uint8_t TagOf(std::uint64_t hash) { return WantedTags(hash).bytes[0]; }
+inline std::uint8_t TagOf(std::uint64_t hash) { return WantedTags(hash).bytes[0]; }
 
 }  // namespace korvid::map_internal

@@ -19,7 +19,11 @@ class GroupPortable {
     std::memcpy(&high_, tags + sizeof low_, sizeof high_);
   }
 
-  BitMask Match(const TagVector& wanted) const { return MatchByte(wanted.bytes[0]); }
+  // The overflow lane holds a count, which may equal the tag: masked off,
+  // as the SSE2 compare with kNeverTag leaves it.
+  BitMask Match(const TagVector& wanted) const {
+    return BitMask(MatchByte(wanted.bytes[0]).Bits() & ~kNoOverflowBit);
+  }
   BitMask MatchEmpty() const { return MatchByte(kEmptyTag); }
   BitMask MatchFull() const { return BitMask(MatchEmpty().Bits() ^ 0xFFFFu); }
 

@@ -11,9 +11,14 @@
 // segment, the next ones the home group), so the map places keys as one flat
 // table of all its groups would.
 //
-// Get and Set handle the common case inline: the key is in its home group,
-// or it is absent and the home group has an empty slot (and, for Set, the
-// segment has room). Everything else goes through an out-of-line slow path.
+// Get, Set and Erase handle the common case inline: the key is in its home
+// group, or it is absent and no key passed over its home group (and, for
+// Set, the home group has an empty slot and the segment has room).
+// Everything else goes through an out-of-line slow path.
+//
+// Erase empties the key's slot and takes the key back from the overflow
+// counts of the groups its probe passed (control_bytes.h), so it leaves no
+// tombstone: under steady churn a probe is as long as in a map built afresh.
 #pragma once
 
 #include <algorithm>
@@ -50,7 +55,10 @@ class IntTable {
   // Room for size_hint entries in one segment, so that any size_hint distinct
   // keys fit without growth. A negative hint counts as 0; a hint above
   // kMaxSizeHint throws std::length_error.
-  explicit IntTable(std::int64_t size_hint) {
+  explicit IntTable(std::int64_t size_hint) : IntTable(size_hint, Hasher{}) {}
+
+  // The same, with a given hash (a pinned multiplier, in tests).
+  IntTable(std::int64_t size_hint, const Hasher& hasher) : hasher_(hasher) {
     if (size_hint <= 0) return;
     if (size_hint > kMaxSizeHint) throw std::length_error("IntMap size hint too large");
     const auto per_group = static_cast<std::int64_t>(Segment::LimitFor(1));
@@ -59,10 +67,11 @@ class IntTable {
   }
 
   IntTable(IntTable&& other) noexcept
-      : directory_(std::move(other.directory_)), size_(other.size_) {
+      : hasher_(other.hasher_), directory_(std::move(other.directory_)), size_(other.size_) {
     other.size_ = 0;
   }
   IntTable& operator=(IntTable&& other) noexcept {
+    hasher_ = other.hasher_;
     directory_ = std::move(other.directory_);
     size_ = other.size_;
     if (this != &other) other.size_ = 0;
@@ -73,7 +82,7 @@ class IntTable {
   ~IntTable() = default;
 
   void Set(std::int64_t key, std::int64_t value) {
-    const std::uint64_t hash = Hasher{}(key);
+    const std::uint64_t hash = hasher_(key);
     const ProbeStart start = directory_.Locate(hash);
     Segment* const segment = start.segment;
     const Group tags(start.home->tags);
@@ -85,8 +94,10 @@ class IntTable {
         return;
       }
     }
+    // Above the overflow lane's bit alone: no key passed over the home
+    // group, so the key is absent, and one of its slots is empty.
     const BitMask empty = tags.MatchEmpty();
-    if (empty.Any() && segment->HasRoom()) [[likely]] {
+    if (empty.Bits() > kNoOverflowBit && segment->HasRoom()) [[likely]] {
       segment->Place(start.home, empty.Lowest(), wanted.bytes[0], key, value);
       ++size_;
       return;
@@ -95,7 +106,7 @@ class IntTable {
   }
 
   std::int64_t Get(std::int64_t key) const {
-    const std::uint64_t hash = Hasher{}(key);
+    const std::uint64_t hash = hasher_(key);
     const GroupStorage* home = directory_.HomeGroup(hash);
     const Group tags(home->tags);
     for (const std::uint32_t i : tags.Match(WantedTags(hash))) {
@@ -103,10 +114,30 @@ class IntTable {
       if (slot.key == key) [[likely]]
         return slot.value;
     }
-    // A home group with an empty slot ends the probe: the key is absent.
-    if (tags.MatchEmpty().Any()) [[likely]]
+    // A home group that no key passed over ends the probe: the key is absent.
+    if (Segment::Overflow(home) == 0) [[likely]]
       return 0;
     return GetSlow(key, hash);
+  }
+
+  // Removes `key` and answers whether it was there.
+  bool Erase(std::int64_t key) {
+    const std::uint64_t hash = hasher_(key);
+    const ProbeStart start = directory_.Locate(hash);
+    const Group tags(start.home->tags);
+    for (const std::uint32_t i : tags.Match(WantedTags(hash))) {
+      if (start.home->slots[i].key == key) [[likely]] {
+        start.segment->EraseAt(start.home, i);
+        --size_;
+        // A key that passed over the home group moves back into it.
+        if (Segment::Overflow(start.home) != 0) [[unlikely]]
+          FillHole(start.segment, start.home);
+        return true;
+      }
+    }
+    if (Segment::Overflow(start.home) == 0) [[likely]]
+      return false;
+    return EraseSlow(key, hash);
   }
 
   void Clear() {
@@ -129,6 +160,14 @@ class IntTable {
   }
   Iterator end() const { return Iterator(); }
 
+  const Hasher& hasher() const { return hasher_; }
+
+  // For tests: the number of groups a lookup of `key` reads.
+  std::uint32_t GroupsProbed(std::int64_t key) const {
+    const std::uint64_t hash = hasher_(key);
+    return directory_.SegmentFor(hash)->GroupsProbed(key, hash);
+  }
+
   // For tests: the directory's depth and the number of distinct segments.
   std::uint32_t DirectoryDepth() const { return directory_.depth(); }
   std::size_t SegmentCount() const { return directory_.segments().size(); }
@@ -137,6 +176,17 @@ class IntTable {
   [[gnu::noinline]] std::int64_t GetSlow(std::int64_t key, std::uint64_t hash) const {
     const Slot* slot = directory_.SegmentFor(hash)->Find(key, hash);
     return slot != nullptr ? slot->value : 0;
+  }
+
+  [[gnu::noinline]] bool EraseSlow(std::int64_t key, std::uint64_t hash) {
+    if (!directory_.SegmentFor(hash)->Erase(key, hash, hasher_)) return false;
+    --size_;
+    return true;
+  }
+
+  [[gnu::noinline]] void FillHole(Segment* segment, const GroupStorage* home) {
+    const auto index = static_cast<std::uint32_t>(home - segment->group(0));
+    segment->FillHole(index, hasher_);
   }
 
   [[gnu::noinline]] void SetSlow(std::int64_t key, std::int64_t value, std::uint64_t hash) {
@@ -180,7 +230,7 @@ class IntTable {
         static_cast<std::uint32_t>(std::uint64_t{start} * groups / segment->groups());
     SegmentFiller filler(grown, first);
     ForEachEntry(*segment, start,
-                 [&](const Slot& slot) { filler.Add(slot.key, slot.value, Hasher{}(slot.key)); });
+                 [&](const Slot& slot) { filler.Add(slot.key, slot.value, hasher_(slot.key)); });
     directory_.Replace(segment, grown, hash);
   }
 
@@ -202,7 +252,7 @@ class IntTable {
       high = directory_.NewSegment(groups, depth + 1);
       SplitFiller filler(low, high);
       ForEachEntry(*segment, 0, [&](const Slot& slot) {
-        const std::uint64_t slot_hash = Hasher{}(slot.key);
+        const std::uint64_t slot_hash = hasher_(slot.key);
         filler.Add(SegmentDirectory::SplitBit(slot_hash, depth), slot.key, slot.value, slot_hash);
       });
     } catch (...) {
@@ -229,6 +279,7 @@ class IntTable {
     }
   }
 
+  [[no_unique_address]] Hasher hasher_{};
   SegmentDirectory directory_;
   std::int64_t size_ = 0;
 };

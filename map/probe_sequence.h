@@ -2,8 +2,9 @@
 // group first, then each following group, wrapping at the end.
 //
 // Linear steps keep the next group on the adjacent cache lines, which the
-// hardware prefetcher already fetches; with no erasure and a load of at most
-// 7/8 the runs of full groups stay short.
+// hardware prefetcher already fetches; at a load of at most 7/8, and with
+// erasures filling their holes from further on (Segment::FillHole), the runs
+// of full groups stay short.
 #pragma once
 
 #include <cstdint>

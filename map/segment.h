@@ -6,7 +6,7 @@
 //   Segment*    -> +----------------------------------+
 //                  | groups | size | limit | depth .. |  64-byte header
 //   group(0)    -> +----------------------------------+
-//                  | t0 t1 ... t14 guard              |  16 tag bytes
+//                  | t0 t1 ... t14 overflow           |  16 tag bytes
 //                  | key 0  | value 0                 |  15 slots; slot i
 //                  | ...                              |  goes with tag i
 //                  | key 14 | value 14                |
@@ -47,7 +47,7 @@ struct Slot {
 };
 
 struct alignas(64) GroupStorage {
-  std::uint8_t tags[16];  // the last one is kGuardTag
+  std::uint8_t tags[16];  // the last one is the overflow count
   Slot slots[15];
 };
 static_assert(sizeof(GroupStorage) == 256);
@@ -56,13 +56,14 @@ enum class UpsertResult { kInserted, kOverwritten, kFull };
 
 class alignas(64) Segment {
  public:
-  // Slots per group: the 16th tag lane holds kGuardTag instead of a slot's
-  // tag, so that a group is exactly four cache lines.
+  // Slots per group: the 16th tag lane holds the overflow count instead of a
+  // slot's tag, so that a group is exactly four cache lines.
   static constexpr std::uint32_t kSlots = Group::kWidth - 1;
   static constexpr std::uint32_t kSlotBits = (1u << kSlots) - 1;
   static constexpr std::size_t kHeaderBytes = 64;
   // Growth happens once 7/8 of the slots are full: with 15-slot groups,
-  // probes then still end in the home group for the large majority of keys.
+  // probes then still end in the home group for the large majority of keys,
+  // and an insert always finds an empty slot, erasures or not.
   static constexpr std::uint64_t kMaxLoadEighths = 7;
 
   static constexpr std::uint64_t LimitFor(std::uint32_t groups) {
@@ -122,61 +123,164 @@ class alignas(64) Segment {
   BitMask Occupied(std::uint32_t index) const {
     return BitMask(GroupAt(index).MatchFull().Bits() & kSlotBits);
   }
+  // The empty slots of a group's tags (the overflow lane left out).
+  static BitMask EmptySlots(const Group& tags) {
+    return BitMask(tags.MatchEmpty().Bits() & kSlotBits);
+  }
+
+  // How many keys were placed past `storage`: a probe that has not found its
+  // key goes on while this is not 0.
+  static std::uint8_t Overflow(const GroupStorage* storage) {
+    return storage->tags[kOverflowLane];
+  }
 
   // The slot holding `key`, or nullptr.
   const Slot* Find(std::int64_t key, std::uint64_t hash) const {
     const TagVector& wanted = WantedTags(hash);
-    for (ProbeSequence probe = ProbeFor(hash);; probe.Next()) {
+    ProbeSequence probe = ProbeFor(hash);
+    // Counts that saturated on every group would loop: one round is enough.
+    for (std::uint32_t step = 0; step < groups_; ++step, probe.Next()) {
       const GroupStorage* storage = group(probe.group());
-      const Group tags(storage->tags);
-      for (const std::uint32_t i : tags.Match(wanted)) {
+      for (const std::uint32_t i : Group(storage->tags).Match(wanted)) {
         if (storage->slots[i].key == key) return &storage->slots[i];
       }
-      if (tags.MatchEmpty().Any()) return nullptr;
+      if (Overflow(storage) == 0) return nullptr;
     }
+    return nullptr;
+  }
+  Slot* Find(std::int64_t key, std::uint64_t hash) {
+    return const_cast<Slot*>(static_cast<const Segment*>(this)->Find(key, hash));
+  }
+
+  // The number of groups a lookup of `key` reads, for tests that measure
+  // probe lengths.
+  std::uint32_t GroupsProbed(std::int64_t key, std::uint64_t hash) const {
+    const TagVector& wanted = WantedTags(hash);
+    ProbeSequence probe = ProbeFor(hash);
+    for (std::uint32_t step = 1; step <= groups_; ++step, probe.Next()) {
+      const GroupStorage* storage = group(probe.group());
+      for (const std::uint32_t i : Group(storage->tags).Match(wanted)) {
+        if (storage->slots[i].key == key) return step;
+      }
+      if (Overflow(storage) == 0) return step;
+    }
+    return groups_;
   }
 
   // Overwrites the value of `key`, or inserts it if the segment is below its
   // limit; answers kFull (and changes nothing) when the key is absent and the
   // segment must grow first.
   UpsertResult Upsert(std::int64_t key, std::int64_t value, std::uint64_t hash) {
-    const TagVector& wanted = WantedTags(hash);
-    for (ProbeSequence probe = ProbeFor(hash);; probe.Next()) {
-      GroupStorage* storage = group(probe.group());
-      const Group tags(storage->tags);
-      for (const std::uint32_t i : tags.Match(wanted)) {
-        if (storage->slots[i].key == key) {
-          storage->slots[i].value = value;
-          return UpsertResult::kOverwritten;
-        }
-      }
-      const BitMask empty = tags.MatchEmpty();
-      if (empty.Any()) {
-        if (!HasRoom()) return UpsertResult::kFull;
-        // With no erasure every earlier group in the sequence is full, so the
-        // lowest empty slot here is where a later lookup will look first.
-        Place(storage, empty.Lowest(), wanted.bytes[0], key, value);
-        return UpsertResult::kInserted;
-      }
+    if (Slot* slot = Find(key, hash)) {
+      slot->value = value;
+      return UpsertResult::kOverwritten;
     }
+    if (!HasRoom()) return UpsertResult::kFull;
+    InsertNew(key, value, hash);
+    return UpsertResult::kInserted;
   }
 
-  // Places an absent key at the first empty slot of its probe sequence and
-  // answers the slot index. REQUIRES: `key` is absent and size() < slot_count().
+  // Places an absent key at the first empty slot of its probe sequence,
+  // counts it in the overflow of every group it passed, and answers the slot
+  // index. REQUIRES: `key` is absent and size() < slot_count().
   std::uint32_t InsertNew(std::int64_t key, std::int64_t value, std::uint64_t hash) {
     KORVID_MAP_CHECK(size_ < slot_count());
-    for (ProbeSequence probe = ProbeFor(hash);; probe.Next()) {
-      const BitMask empty = GroupAt(probe.group()).MatchEmpty();
+    ProbeSequence probe = ProbeFor(hash);
+    const std::uint32_t home = probe.group();
+    for (;; probe.Next()) {
+      const BitMask empty = EmptySlots(GroupAt(probe.group()));
       if (empty.Any()) {
         Place(group(probe.group()), empty.Lowest(), TagOf(hash), key, value);
+        CountPassed(home, probe.group());
         return probe.group() * kSlots + empty.Lowest();
       }
     }
   }
 
+  // Removes `key`, if present, and answers whether it was; `hash_of` gives
+  // the hash of other keys, which FillHole may move.
+  template <class HashOf>
+  bool Erase(std::int64_t key, std::uint64_t hash, const HashOf& hash_of) {
+    const TagVector& wanted = WantedTags(hash);
+    ProbeSequence probe = ProbeFor(hash);
+    const std::uint32_t home = probe.group();
+    for (std::uint32_t step = 0; step < groups_; ++step, probe.Next()) {
+      GroupStorage* storage = group(probe.group());
+      for (const std::uint32_t i : Group(storage->tags).Match(wanted)) {
+        if (storage->slots[i].key == key) {
+          EraseAt(storage, i);
+          UncountPassed(home, probe.group());
+          FillHole(probe.group(), hash_of);
+          return true;
+        }
+      }
+      if (Overflow(storage) == 0) return false;
+    }
+    return false;
+  }
+
+  // Empties slot `i`; the caller takes the key's passes back (UncountPassed)
+  // unless the slot is in the key's home group, and then fills the hole.
+  void EraseAt(GroupStorage* storage, std::uint32_t i) {
+    KORVID_MAP_CHECK(i < kSlots && storage->tags[i] != kEmptyTag && size_ > 0);
+    storage->tags[i] = kEmptyTag;
+    --size_;
+  }
+
+  // Group `hole` has just lost a key. While some key passed over it (was
+  // placed further on because it was full), moves the first such key back
+  // into it, which leaves a hole where that key was, and goes on there. So
+  // a group with an empty slot is never passed over, as in a map that was
+  // never erased from: probes stay as short as in a map built afresh, and a
+  // miss ends where an insert would place the key. Keys move only towards
+  // their home, from later groups of a run of passed-over groups (walks rely
+  // on that, walk_iterator.h). A saturated count does not know its keys:
+  // filling stops there.
+  template <class HashOf>
+  void FillHole(std::uint32_t hole, const HashOf& hash_of) {
+    for (std::uint32_t moves = 0; moves < groups_; ++moves) {
+      const std::uint8_t passed = Overflow(group(hole));
+      if (passed == 0 || passed >= kOverflowSaturated) return;
+      // A key that passed `hole` sits in a later group, and every group
+      // from `hole` up to it has been passed over: the search ends at the
+      // first group that has not.
+      std::uint32_t from = hole;
+      std::uint32_t lane = kSlots;
+      for (std::uint32_t step = 1; step < groups_ && lane == kSlots; ++step) {
+        from = from + 1 == groups_ ? 0 : from + 1;
+        // Highest lanes first: keys that arrived when the groups before
+        // were full took the last free slots.
+        for (std::uint32_t full = Occupied(from).Bits(); full != 0;) {
+          const auto i = static_cast<std::uint32_t>(31 - __builtin_clz(full));
+          full ^= std::uint32_t{1} << i;
+          const std::uint32_t home = HomeGroup(hash_of(group(from)->slots[i].key));
+          if (Distance(home, hole) < Distance(home, from)) {
+            lane = i;
+            break;
+          }
+        }
+        if (lane == kSlots && Overflow(group(from)) == 0) return;
+      }
+      if (lane == kSlots) return;
+      GroupStorage* source = group(from);
+      GroupStorage* target = group(hole);
+      const std::uint32_t free = EmptySlots(Group(target->tags)).Lowest();
+      target->tags[free] = source->tags[lane];
+      target->slots[free] = source->slots[lane];
+      source->tags[lane] = kEmptyTag;
+      UncountPassed(hole, from);
+      hole = from;
+    }
+  }
+
+  // Groups from `from` on to `to`, wrapping.
+  std::uint32_t Distance(std::uint32_t from, std::uint32_t to) const {
+    return to >= from ? to - from : to + groups_ - from;
+  }
+
   // Writes an entry into the empty slot `index`. REQUIRES: a lookup of `key`
-  // reaches the slot before any group with an empty slot (SegmentFiller and
-  // the probes keep that true).
+  // reaches the slot: it is in the key's home group, or the caller counts the
+  // groups before it (CountPassed).
   void Place(GroupStorage* storage, std::uint32_t i, std::uint8_t tag, std::int64_t key,
              std::int64_t value) {
     KORVID_MAP_CHECK(i < kSlots && storage->tags[i] == kEmptyTag && tag != kEmptyTag);
@@ -188,15 +292,33 @@ class alignas(64) Segment {
     Place(group(index / kSlots), index % kSlots, tag, key, value);
   }
 
-  // A group that no probe sequence enters from the group before it, because
-  // that one has an empty slot; reading slots from here on, wrapping around,
-  // meets keys in ascending order of home group (up to reordering within a
-  // run of full groups). REQUIRES: size() < slot_count().
-  std::uint32_t GroupAfterAGap() const {
-    KORVID_MAP_CHECK(size_ < slot_count());
-    for (std::uint32_t group = 0;; ++group) {
-      if (GroupAt(group).MatchEmpty().Any()) return group + 1 == groups_ ? 0 : group + 1;
+  // A key with home group `home` was placed in group `placed`: every group
+  // from the home up to the one before `placed` counts one more key past it.
+  void CountPassed(std::uint32_t home, std::uint32_t placed) {
+    for (std::uint32_t g = home; g != placed; g = g + 1 == groups_ ? 0 : g + 1) {
+      std::uint8_t& count = group(g)->tags[kOverflowLane];
+      if (count < kOverflowSaturated) ++count;
     }
+  }
+  // The reverse of CountPassed, for a key that leaves group `placed`.
+  void UncountPassed(std::uint32_t home, std::uint32_t placed) {
+    for (std::uint32_t g = home; g != placed; g = g + 1 == groups_ ? 0 : g + 1) {
+      std::uint8_t& count = group(g)->tags[kOverflowLane];
+      KORVID_MAP_CHECK(count > 0);
+      if (count < kOverflowSaturated) --count;
+    }
+  }
+
+  // A group that no probe sequence enters from the group before it, because
+  // no key passed over that one; reading slots from here on, wrapping
+  // around, meets keys in ascending order of home group (up to reordering
+  // within a run of passed groups). When every group has been passed over
+  // (possible only after erasures), group 0, and the order is not kept.
+  std::uint32_t GroupAfterAGap() const {
+    for (std::uint32_t g = 0; g < groups_; ++g) {
+      if (Overflow(group(g)) == 0) return g + 1 == groups_ ? 0 : g + 1;
+    }
+    return 0;
   }
 
   // Clear-all's part: the segment counts as empty from now on, but its tags
@@ -208,7 +330,7 @@ class alignas(64) Segment {
     cleared_ = true;
   }
 
-  // Empties every slot; the memory stays.
+  // Empties every slot and every overflow count; the memory stays.
   void Reset() {
     for (std::uint32_t i = 0; i < groups_; ++i)
       std::memcpy(group(i)->tags, kEmptyGroupTags.bytes, 16);

@@ -7,13 +7,11 @@
 namespace korvid::map_internal {
 namespace {
 
-// Laid out as a one-group segment: header, then a group with empty tags.
+// Laid out as a one-group segment: header, then a group with empty tags and
+// no overflow, so every probe of it ends there.
 struct SentinelStorage {
   Segment header{Segment::SentinelTag{}};
-  GroupStorage group = {
-      {kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag,
-       kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kGuardTag},
-      {}};
+  GroupStorage group = {};
 };
 static_assert(offsetof(SentinelStorage, group) == Segment::kHeaderBytes);
 

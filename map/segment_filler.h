@@ -42,9 +42,11 @@ class SegmentFiller {
       cursor_lane_ = 0;
     }
     if (relative_home >= run_start_ && cursor_ < slot_count_) {
-      // Every slot from the home up to cursor is filled, so a lookup passes
-      // only full groups before it reaches this slot.
+      // Every slot from the home up to cursor is filled: the groups before
+      // the cursor's are full, and count the key as passing them.
       segment_->Place(segment_->group(cursor_group_), cursor_lane_, TagOf(hash), key, value);
+      if (cursor_group_ != home_group) [[unlikely]]
+        segment_->CountPassed(home_group, cursor_group_);
       Advance();
       return;
     }

@@ -45,9 +45,11 @@ class SplitFiller {
     Segment* segment = segments_[half];
     std::uint8_t* fill = fill_[half];
     std::uint32_t group = segment->HomeGroup(hash);
-    // Only a full home sends a key on; with each half about two-fifths
-    // full after a split, that is rare.
+    // Only a full home sends a key on, counted in each group it passes;
+    // with each half about two-fifths full after a split, that is rare.
     while (fill[group] == Segment::kSlots) [[unlikely]] {
+        std::uint8_t& overflow = segment->group(group)->tags[kOverflowLane];
+        if (overflow < kOverflowSaturated) ++overflow;
         group = group + 1 == groups_ ? 0 : group + 1;
       }
     segment->Place(segment->group(group), fill[group]++, TagOf(hash), key, value);

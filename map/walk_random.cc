@@ -20,7 +20,7 @@ std::uint64_t NextWalkRandom() {
   constexpr std::uint64_t kWeylStep = 0xA0761D6478BD642Full;
   thread_local std::uint64_t state = SeedFromDevice();
   state += kWeylStep;
-  return MixHash{}(static_cast<std::int64_t>(state ^ 0xE7037ED1A0B428DBull));
+  return MixBits(state ^ 0xE7037ED1A0B428DBull, kPublicHashMultiplier);
 }
 
 }  // namespace korvid::map_internal

@@ -1,6 +1,7 @@
 // Fuzz target: IntMap driven by a stream of operations and checked against
-// a reference map after each one: set, get, clear-all, whole and abandoned
-// walks, a fresh map with a size hint, and moves. The first byte picks the
+// a reference map after each one: set, get, erase, clear-all, whole and
+// abandoned walks, a walk that erases entries as it meets them, a fresh map
+// with a size hint, and moves. The first byte picks the
 // key hash: the map's own, one that sends every key to the same place, or
 // one that keeps only a few bits, so that probing and splitting meet
 // collisions. Storage must not grow while a hinted map holds no more than
@@ -35,7 +36,21 @@ struct FewBitsHash {
   }
 };
 
-enum Op : int { kSet, kSetWide, kGet, kClear, kWalk, kAbandonWalk, kHint, kMove, kCheckAll, kLast };
+enum Op : int {
+  kSet,
+  kSetWide,
+  kGet,
+  kErase,
+  kEraseWide,
+  kClear,
+  kWalk,
+  kAbandonWalk,
+  kEraseWhileWalking,
+  kHint,
+  kMove,
+  kCheckAll,
+  kLast
+};
 
 using Reference = std::unordered_map<std::int64_t, std::int64_t>;
 
@@ -111,6 +126,39 @@ void Drive(FuzzedDataProvider& input, std::size_t max_steps) {
         const auto found = reference.find(key);
         FUZZ_CHECK(map.Get(key) == (found == reference.end() ? 0 : found->second), where);
         FUZZ_CHECK(map.Size() == static_cast<std::int64_t>(reference.size()), where);
+        break;
+      }
+      case kErase:
+      case kEraseWide: {
+        // Beside the narrow keys: a key the map holds, or any key at all.
+        std::int64_t key = input.ConsumeIntegralInRange<std::int64_t>(-40, 200);
+        if (input.ConsumeBool() && !reference.empty()) {
+          key = input.ConsumeBool() ? reference.begin()->first
+                                    : input.ConsumeIntegral<std::int64_t>();
+        }
+        FUZZ_CHECK(map.Erase(key) == (reference.erase(key) == 1), where);
+        FUZZ_CHECK(map.Get(key) == 0, where);
+        FUZZ_CHECK(map.Size() == static_cast<std::int64_t>(reference.size()), where);
+        break;
+      }
+      case kEraseWhileWalking: {
+        // Erasing the entry just met: every other entry is still met once.
+        const std::uint64_t pattern = input.ConsumeIntegral<std::uint64_t>();
+        std::unordered_set<std::int64_t> seen;
+        std::size_t visited = 0;
+        const std::size_t before = reference.size();
+        for (const auto entry : map) {
+          FUZZ_CHECK(seen.insert(entry.key).second, where + " key met twice");
+          const auto found = reference.find(entry.key);
+          FUZZ_CHECK(found != reference.end() && found->second == entry.value,
+                     where + " stray entry");
+          if ((pattern >> (visited++ % 64)) & 1) {
+            FUZZ_CHECK(map.Erase(entry.key), where);
+            reference.erase(found);
+          }
+        }
+        FUZZ_CHECK(visited == before, where + " walk missed entries");
+        CheckAll(map, reference, where);
         break;
       }
       case kClear: {

@@ -1,5 +1,6 @@
-// Random operations against std::unordered_map as the reference, with key
-// distributions that stress different parts of the table.
+// Random operations (set, erase, get, clear-all) against std::unordered_map
+// as the reference, with key distributions that stress different parts of
+// the table.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,10 +24,12 @@ void RunDifferential(std::uint64_t seed, int operations, std::int64_t key_range,
     const std::int64_t key =
         static_cast<std::int64_t>(draw % static_cast<std::uint64_t>(key_range)) * key_scale;
     const auto action = (draw >> 40) % 100;
-    if (action < 55) {
+    if (action < 45) {
       const auto value = static_cast<std::int64_t>(random());
       map.Set(key, value);
       reference[key] = value;
+    } else if (action < 60) {
+      ASSERT_EQ(map.Erase(key), reference.erase(key) == 1) << "op " << op;
     } else if (action < 99) {
       const auto found = reference.find(key);
       ASSERT_EQ(map.Get(key), found == reference.end() ? 0 : found->second) << "op " << op;

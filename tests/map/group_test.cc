@@ -1,6 +1,7 @@
 // The two group implementations must agree bit for bit and match exactly the
-// slots whose tag byte equals the wanted one, for every byte value; the empty
-// and full masks must split the group by the empty tag.
+// slots whose tag byte equals the wanted one, for every byte value, never the
+// overflow lane; the empty and full masks must split the group by the empty
+// tag.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,6 +22,13 @@ TagVector Repeated(std::uint8_t tag) {
   return vector;
 }
 
+// As the map builds it: the overflow lane wants kNeverTag.
+TagVector Wanted(std::uint8_t tag) {
+  TagVector vector = Repeated(tag);
+  vector.bytes[kOverflowLane] = kNeverTag;
+  return vector;
+}
+
 std::uint32_t ExpectedMatch(const std::uint8_t* tags, std::uint8_t tag) {
   std::uint32_t mask = 0;
   for (std::uint32_t i = 0; i < 16; ++i) {
@@ -37,16 +45,19 @@ TEST(GroupTest, BothImplementationsMatchExactlyOnRandomGroups) {
     // carrying word trick would report false matches) common; the base moves
     // the alphabet over the whole byte range, high bit included.
     const auto base = static_cast<std::uint8_t>(random() % 256);
+    // The overflow lane holds a count, which stops short of kNeverTag and
+    // may equal the wanted tag: it must never match.
     for (auto& byte : tags) byte = static_cast<std::uint8_t>(base + random() % 5);
+    if (tags[kOverflowLane] > kOverflowSaturated) tags[kOverflowLane] = kOverflowSaturated;
     const std::uint8_t tag =
         round % 7 == 0 ? static_cast<std::uint8_t>(base + 9) : tags[random() % 16];
-    const std::uint32_t expected = ExpectedMatch(tags, tag);
+    const std::uint32_t expected = ExpectedMatch(tags, tag) & ~kNoOverflowBit;
     const std::uint32_t empty = ExpectedMatch(tags, kEmptyTag);
-    EXPECT_EQ(GroupPortable(tags).Match(Repeated(tag)).Bits(), expected);
+    EXPECT_EQ(GroupPortable(tags).Match(Wanted(tag)).Bits(), expected);
     EXPECT_EQ(GroupPortable(tags).MatchEmpty().Bits(), empty);
     EXPECT_EQ(GroupPortable(tags).MatchFull().Bits(), empty ^ 0xFFFFu);
 #if defined(__SSE2__)
-    EXPECT_EQ(GroupSse2(tags).Match(Repeated(tag)).Bits(), expected);
+    EXPECT_EQ(GroupSse2(tags).Match(Wanted(tag)).Bits(), expected);
     EXPECT_EQ(GroupSse2(tags).MatchEmpty().Bits(), empty);
     EXPECT_EQ(GroupSse2(tags).MatchFull().Bits(), empty ^ 0xFFFFu);
 #endif
@@ -66,14 +77,14 @@ TEST(GroupTest, EveryTagValueMatchesOnlyItself) {
 
 // A stored tag must never read as empty: the hash byte 0 becomes 1, every
 // other byte stays itself, and the wanted vector repeats the stored byte in
-// every lane but the guard lane, which must match neither.
+// every lane but the overflow lane, which wants a byte no count reaches.
 TEST(TagTest, EveryHashByteGivesAFullTagRepeatedOverTheGroup) {
   for (std::uint64_t top = 0; top < 256; ++top) {
     const std::uint64_t hash = (top << kTagShift) | 0xFFFF'FFFF'FFFF'F00Full;
     const std::uint8_t tag = TagOf(hash);
     EXPECT_EQ(tag, top == 0 ? 1u : top);
     for (unsigned lane = 0; lane < 16; ++lane) {
-      EXPECT_EQ(WantedTags(hash).bytes[lane], lane == kGuardLane ? kEmptyTag : tag);
+      EXPECT_EQ(WantedTags(hash).bytes[lane], lane == kOverflowLane ? kNeverTag : tag);
     }
   }
 }

@@ -31,7 +31,8 @@ SegmentPtr MakeSegment(std::uint32_t groups, std::uint32_t local_depth = 0) {
   return SegmentPtr(segment);
 }
 
-// Every group's occupied slots form a prefix, which inserts rely on.
+// Without erasures every group's occupied slots form a prefix: the fillers
+// and inserts take a group's lowest free slot.
 void ExpectOccupancyIsPrefixes(const Segment& segment) {
   for (std::uint32_t group = 0; group < segment.groups(); ++group) {
     const std::uint32_t full = segment.Occupied(group).Bits();
@@ -134,8 +135,8 @@ TEST(SegmentTest, ResetForgetsEveryKey) {
 
 #ifdef KORVID_MAP_CHECKS
 // Debug and sanitizer builds check the internals' preconditions: a segment
-// with no empty slot has no gap to start a rehash from, and asking for one
-// stops with a message instead of searching forever.
+// with no empty slot has no room for a new key, and inserting one stops
+// with a message instead of searching forever.
 TEST(SegmentDeathTest, BrokenPreconditionStopsWithAMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   SegmentPtr segment = MakeSegment(1);
@@ -143,7 +144,8 @@ TEST(SegmentDeathTest, BrokenPreconditionStopsWithAMessage) {
     const auto key = static_cast<std::int64_t>(i);
     segment->Place(i, TagOf(MixHash{}(key)), key, key);
   }
-  EXPECT_DEATH(segment->GroupAfterAGap(), "IntMap: internal check failed: size_ < slot_count");
+  EXPECT_DEATH(segment->InsertNew(99, 99, MixHash{}(99)),
+               "IntMap: internal check failed: size_ < slot_count");
 }
 #endif
 
