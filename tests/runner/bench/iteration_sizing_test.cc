@@ -15,36 +15,39 @@ namespace {
 
 constexpr std::int64_t kSecond = 1'000'000'000;
 
-struct GrowthCase {
+struct IterationGrowthCase {
   const char* label;
   std::int64_t goal_ns, previous_count, previous_ns, last_count;
   std::int64_t expected;
 };
 
-class GrowthTest : public ::testing::TestWithParam<GrowthCase> {};
+class IterationGrowthTest : public ::testing::TestWithParam<IterationGrowthCase> {};
 
-TEST_P(GrowthTest, NextCount) {
-  const GrowthCase& c = GetParam();
+TEST_P(IterationGrowthTest, NextCount) {
+  const IterationGrowthCase& c = GetParam();
   EXPECT_EQ(GrowIterations(c.goal_ns, c.previous_count, c.previous_ns, c.last_count), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, GrowthTest,
+    Cases, IterationGrowthTest,
     ::testing::Values(
         // 1 s goal: 10 µs for one iteration would ask for 1.2e5; a hundredfold caps it.
-        GrowthCase{"HundredfoldLimit", kSecond, 1, 10'000, 1, 100},
-        GrowthCase{"HundredfoldAgain", kSecond, 100, 1'000'000, 100, 10'000},
-        GrowthCase{"AimsTwentyPercentPast", kSecond, 10'000, 100'000'000, 10'000, 120'000},
-        GrowthCase{"ZeroTimeCountsAsOne", kSecond, 1, 0, 1, 100},
-        GrowthCase{"CappedAtOneBillion", kSecond, 100'000'000, 0, 100'000'000, 1'000'000'000},
+        IterationGrowthCase{"HundredfoldLimit", kSecond, 1, 10'000, 1, 100},
+        IterationGrowthCase{"HundredfoldAgain", kSecond, 100, 1'000'000, 100, 10'000},
+        IterationGrowthCase{"AimsTwentyPercentPast", kSecond, 10'000, 100'000'000, 10'000, 120'000},
+        IterationGrowthCase{"ZeroTimeCountsAsOne", kSecond, 1, 0, 1, 100},
+        IterationGrowthCase{"CappedAtOneBillion", kSecond, 100'000'000, 0, 100'000'000,
+                            1'000'000'000},
         // A call slower than the goal still grows by one.
-        GrowthCase{"AtLeastOneMore", kSecond, 10, 10 * kSecond, 10, 11},
-        GrowthCase{"TruncatingDivision", 1000, 3, 7, 10, 513},  // 428 + 85
+        IterationGrowthCase{"AtLeastOneMore", kSecond, 10, 10 * kSecond, 10, 11},
+        IterationGrowthCase{"TruncatingDivision", 1000, 3, 7, 10, 513},  // 428 + 85
         // goal × count = 1e19 does not fit in 64 bits; a wrapped product
         // would be negative and give last + 1 instead of the hundredfold.
-        GrowthCase{"ProductBeyond64Bits", 100'000 * kSecond, 100'000, 1, 100'000, 10'000'000},
-        GrowthCase{"LongestGoalHighestCount", INT64_MAX, INT64_MAX, 1, 999'999'999, 1'000'000'000}),
-    [](const ::testing::TestParamInfo<GrowthCase>& param_info) {
+        IterationGrowthCase{"ProductBeyond64Bits", 100'000 * kSecond, 100'000, 1, 100'000,
+                            10'000'000},
+        IterationGrowthCase{"LongestGoalHighestCount", INT64_MAX, INT64_MAX, 1, 999'999'999,
+                            1'000'000'000}),
+    [](const ::testing::TestParamInfo<IterationGrowthCase>& param_info) {
       return std::string(param_info.param.label);
     });
 
