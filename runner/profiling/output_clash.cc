@@ -28,6 +28,21 @@ struct FileIdentity {
   }
 };
 
+// A link to a file that does not exist yet names that file: writing
+// through it creates the file the link points at. Follows such links, as
+// the system would, to the path that writing would create.
+std::filesystem::path FollowLinksToAbsentFiles(std::filesystem::path path) {
+  // The system gives up after 40 links in a row (ELOOP); so does this.
+  for (int links = 0; links < 40; ++links) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) break;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
 FileIdentity IdentityOf(const std::string& path) {
   FileIdentity identity;
   struct stat info;
@@ -41,6 +56,7 @@ FileIdentity IdentityOf(const std::string& path) {
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error) absolute = path;
+  absolute = FollowLinksToAbsentFiles(absolute);
   // Resolves the part that exists; the rest is only normalised.
   std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
   if (error) resolved = absolute.lexically_normal();

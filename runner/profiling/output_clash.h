@@ -15,8 +15,8 @@ namespace runner {
 // or std::nullopt. Two names are the same file when they reach the same
 // existing file (through links, "..", "." or extra slashes), or, for a file
 // that does not exist yet, the same place once the directories that do
-// exist are resolved. A character device (/dev/null) may be named twice:
-// writing to it replaces nothing.
+// exist and any links to the file itself are resolved. A character device
+// (/dev/null) may be named twice: writing to it replaces nothing.
 std::optional<std::string> FindOutputClash(const RunOptions& options);
 
 }  // namespace runner

@@ -481,6 +481,32 @@ TEST(Profiles, TwoOptionsOnOneFileAreRefusedAtStart) {
   EXPECT_FALSE(std::filesystem::exists(x));
 }
 
+// A link to a file that does not exist yet names that file: writing through
+// the link would create it, and the later write would replace the profile.
+TEST(Profiles, ALinkToAFileNotYetWrittenClashesWithThatFile) {
+  ScratchDir dir;
+  const std::string x = dir / "x";
+  std::filesystem::create_symlink("x", dir / "lnk");
+  std::filesystem::create_symlink(dir / "lnk", dir / "lnk2");
+  const ProcessResult r =
+      RunProcess(KORVID_LAB_PATH, {"-test.run=Order", "-test.cpuprofile=" + (dir / "lnk"),
+                                   "-test.trace=" + x});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "testing: -test.cpuprofile (" + (dir / "lnk") + ") and -test.trace (" + x +
+                       ") name the same file\n");
+  EXPECT_FALSE(std::filesystem::exists(x));
+
+  // A chain of links, and the link as the later option.
+  const ProcessResult chained =
+      RunProcess(KORVID_LAB_PATH, {"-test.run=Order", "-test.memprofile=" + x,
+                                   "-test.trace=" + (dir / "lnk2")});
+  EXPECT_EQ(chained.status, 2);
+  EXPECT_EQ(chained.err, "testing: -test.memprofile (" + x + ") and -test.trace (" +
+                             (dir / "lnk2") + ") name the same file\n");
+  EXPECT_FALSE(std::filesystem::exists(x));
+}
+
 // A profile that cannot be written: the report stays as it is, standard
 // error names the file and the reason, and a passed run ends with status 2.
 TEST(Profiles, UnwritableFilesAreReportedAndFailThePass) {

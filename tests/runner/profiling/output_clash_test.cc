@@ -23,6 +23,11 @@ TEST(FindOutputClash, TwoOptionsOnOneFileAreFoundWhateverTheSpelling) {
   std::ofstream(d + "/file") << "old profile";
   fs::create_symlink(d + "/file", d + "/symlink");
   fs::create_hard_link(d + "/file", d + "/hardlink");
+  // Links to files that do not exist yet: writing through one creates its
+  // target.
+  fs::create_symlink("notyet", d + "/dangling");
+  fs::create_symlink(d + "/dangling", d + "/dangling2");
+  fs::create_symlink("loop", d + "/loop");
   const std::string cwd = fs::current_path().string();
 
   struct Case {
@@ -54,6 +59,13 @@ TEST(FindOutputClash, TwoOptionsOnOneFileAreFoundWhateverTheSpelling) {
       {"x.out", "", cwd + "/x.out", "",
        "testing: -test.cpuprofile (x.out) and -test.trace (" + cwd +
            "/x.out) name the same file\n"},
+      {d + "/dangling", "", d + "/notyet", "",
+       "testing: -test.cpuprofile (" + d + "/dangling) and -test.trace (" + d +
+           "/notyet) name the same file\n"},
+      {"", d + "/dangling2", d + "/dir/../notyet", "",
+       "testing: -test.memprofile (" + d + "/dangling2) and -test.trace (" + d +
+           "/dir/../notyet) name the same file\n"},
+      {d + "/dangling", d + "/other", d + "/loop", "", ""},
       {"/dev/null", "/dev/null", "/dev/null", "", ""},
   };
   for (const Case& c : cases) {
