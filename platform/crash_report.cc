@@ -51,7 +51,7 @@ void OnFatalSignal(int sig) {
 
 }  // namespace
 
-void CrashWithPanic(std::string_view message, StacksShown stacks) {
+void CrashWithPanic(std::string_view message, const std::vector<std::string>* task_names) {
   // Written piece by piece, allocating nothing: the panic may be about
   // memory running out.
   WriteTextToStderr("panic: ");
@@ -63,7 +63,7 @@ void CrashWithPanic(std::string_view message, StacksShown stacks) {
   WriteToStderr(message.data(), message.size());
   WriteTextToStderr("\n\n");
   WriteStack();
-  if (stacks == StacksShown::kAllTasks) WriteOtherTaskStacks();
+  if (task_names != nullptr) WriteTaskStacks(*task_names);
   _exit(kCrashExitStatus);
 }
 

@@ -2,21 +2,21 @@
 // fatal signals. Both end the process with status 2.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 inline constexpr int kCrashExitStatus = 2;
 
-// Which stacks a panic's crash report shows.
-enum class StacksShown { kCallingTask, kAllTasks };
-
 // Writes "panic: ", the message with a tab after every newline, a blank
-// line and the calling thread's stack to standard error; with kAllTasks
-// then the stacks of the other registered tasks (task_stacks.h). Then ends
-// the process with status 2 without running exit handlers.
+// line and the calling thread's stack to standard error; given task names,
+// then the main task's stack and those of the registered tasks so named
+// (task_stacks.h). Then ends the process with status 2 without running
+// exit handlers.
 [[noreturn]] void CrashWithPanic(std::string_view message,
-                                 StacksShown stacks = StacksShown::kCallingTask);
+                                 const std::vector<std::string>* task_names = nullptr);
 
 // Installs handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT that
 // write a crash report naming the signal and the crash context, then end

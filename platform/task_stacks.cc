@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/signal_safe_write.h"
 
@@ -149,14 +150,23 @@ void InstallStackRequestHandler() {
   }
 }
 
-void WriteOtherTaskStacks() {
+void WriteTaskStacks(const std::vector<std::string>& names) {
   if (!g_handler_installed.load(std::memory_order_acquire)) return;
   if (g_report_started.exchange(true, std::memory_order_acq_rel)) return;
   const pthread_t self = pthread_self();
+  const auto named = [&names](const char* name) {
+    if (name == nullptr) return true;  // the main task
+    for (const std::string& n : names) {
+      if (std::strcmp(n.c_str(), name) == 0) return true;
+    }
+    return false;
+  };
   for (Slot& slot : g_slots) {
+    // A slot's name is set before the slot becomes active and kept until
+    // it is freed, and a pinned slot is never freed.
     int expected = kActive;
     if (!slot.state.compare_exchange_strong(expected, kAsked, std::memory_order_acq_rel)) continue;
-    if (pthread_equal(slot.thread, self)) {
+    if (pthread_equal(slot.thread, self) || !named(slot.name)) {
       slot.state.store(kActive, std::memory_order_release);
       continue;
     }

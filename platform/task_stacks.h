@@ -7,6 +7,9 @@
 // always comes to an end.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace platform {
 
 // Registers the calling thread for the life of the object. name is what the
@@ -24,14 +27,15 @@ class TaskStackRegistration {
 };
 
 // Installs the handler for the stack request; until then
-// WriteOtherTaskStacks writes nothing. Safe to call more than once.
+// WriteTaskStacks writes nothing. Safe to call more than once.
 void InstallStackRequestHandler();
 
-// For every registered thread but the caller, in order of registration:
-// a blank line, "stack of the main task:" or "stack of task NAME:", then
-// that thread's stack, or "(no answer within 1s)". Meant for a process
-// about to end: a thread whose task ends meanwhile waits for that end
-// instead of leaving. Async-signal-safe.
-void WriteOtherTaskStacks();
+// For the main task and every registered task whose name is in names, but
+// not the caller, in order of registration: a blank line, "stack of the
+// main task:" or "stack of task NAME:", then that thread's stack, or
+// "(no answer within 1s)". Meant for a process about to end: a thread whose
+// task ends meanwhile waits for that end instead of leaving. Allocates
+// nothing.
+void WriteTaskStacks(const std::vector<std::string>& names);
 
 }  // namespace platform

@@ -60,14 +60,18 @@ void Alarm::Wait(std::int64_t timeout_ns, MonoClock::time_point deadline) {
     std::unique_lock lock(mutex_);
     if (stopped_cv_.wait_until(lock, deadline, [this] { return stopped_; })) return;
   }
+  // From here on no test starts or ends: the report names the tests that
+  // run now and shows the stacks of exactly those.
+  const std::vector<RunState::Running> running = state_.FreezeRunning();
   if (trace::On()) {
     trace::NameThisThreadsTrack("alarm");
     trace::Add("test timed out after " + DurationText(timeout_ns), "alarm", armed_trace_ns_,
                trace::NowNs());
   }
   if (before_crash_) before_crash_();
-  platform::CrashWithPanic(TimeoutMessage(timeout_ns, state_.RunningTests(), MonoClock::now()),
-                           platform::StacksShown::kAllTasks);
+  std::vector<std::string> tasks;
+  for (const RunState::Running& r : running) tasks.push_back(r.name);
+  platform::CrashWithPanic(TimeoutMessage(timeout_ns, running, MonoClock::now()), &tasks);
 }
 
 }  // namespace runner

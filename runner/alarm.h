@@ -28,7 +28,7 @@ class Alarm {
   // before_crash runs on the alarm's task just before the crash report
   // (the run sequence writes the profiles and stands the exit-0 guard down
   // there).
-  Alarm(const RunState& state, std::function<void()> before_crash)
+  Alarm(RunState& state, std::function<void()> before_crash)
       : state_(state), before_crash_(std::move(before_crash)) {}
   ~Alarm() { Stop(); }
   Alarm(const Alarm&) = delete;
@@ -40,7 +40,7 @@ class Alarm {
  private:
   void Wait(std::int64_t timeout_ns, MonoClock::time_point deadline);
 
-  const RunState& state_;
+  RunState& state_;
   std::function<void()> before_crash_;
   std::mutex mutex_;
   std::condition_variable stopped_cv_;

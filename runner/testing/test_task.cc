@@ -47,8 +47,10 @@ void RunTestBody(TestContext& test, const std::function<void(TestContext&)>& bod
 void RunTestOnOwnTask(TestContext& test, const std::function<void(TestContext&)>& body) {
   AnnounceTest(test);
   RunState& state = *test.env().state;
-  state.EnterRunning(test.name(), MonoClock::now());
+  // Entered and left on the task itself, so that a test the alarm names as
+  // running always has a task that can show its stack.
   RunOnOwnTask(test.name(), [&] {
+    state.EnterRunning(test.name(), MonoClock::now());
     RunTestBody(test, body);
     state.LeaveRunning(test.name());
   });

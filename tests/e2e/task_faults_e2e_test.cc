@@ -121,6 +121,46 @@ TEST(AlarmReport, ATaskThatCannotAnswerIsNamedAndPassedOver) {
   EXPECT_EQ(r.err.substr(r.err.size() - deaf.size()), deaf) << r.err;
 }
 
+// The report names the running tests, then shows stacks: the two must
+// agree whenever the alarm fires. At a limit of 1ns it fires as the first
+// test starts; at 1ms and 20ms, around the lab's first test or inside its
+// second; repeated runs meet each of those moments.
+std::vector<std::string> NamedRunning(const std::string& report) {
+  std::vector<std::string> names;
+  const std::size_t block = report.find("\trunning tests:\n");
+  if (block == std::string::npos || block > report.find("\n\n")) return names;
+  for (std::size_t at = report.find('\n', block) + 1; StartsWith(report.substr(at, 2), "\t\t");
+       at = report.find('\n', at) + 1) {
+    const std::size_t end = report.find(" (", at);
+    names.push_back(report.substr(at + 2, end - at - 2));
+  }
+  return names;
+}
+
+std::vector<std::string> TaskStacksShown(const std::string& report) {
+  std::vector<std::string> names;
+  const std::string header = "\n\nstack of task ";
+  for (std::size_t at = report.find(header); at != std::string::npos;
+       at = report.find(header, at + 1)) {
+    const std::size_t start = at + header.size();
+    names.push_back(report.substr(start, report.find(":\n", start) - start));
+  }
+  return names;
+}
+
+TEST(AlarmReport, NamesExactlyTheTestsWhoseStacksItShows) {
+  for (const std::string limit : {"1ns", "1ms", "20ms"}) {
+    for (int run = 0; run < (limit == "1ns" ? 20 : 5); ++run) {
+      const ProcessResult r = RunProcess(KORVID_LAB_PATH, {"-test.timeout=" + limit});
+      SCOPED_TRACE(r.err);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_TRUE(StartsWith(r.err, "panic: test timed out after " + limit + "\n"));
+      EXPECT_EQ(NamedRunning(r.err), TaskStacksShown(r.err));
+      EXPECT_TRUE(HasFrames(Section(r.err, "stack of the main task:")));
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // A time limit that reaches past the end of the clock never fires: the run
 // ends as without one.
