@@ -9,7 +9,7 @@
 // then the status. Measured values are normalised on both sides (Normalise);
 // what does not vary (allocations per operation, the iteration counts of
 // -test.benchtime=Nx runs) is compared as shown. Commands run in a fresh
-// folder, so the files they write go there.
+// folder with an empty build/ in it, where the recipes put their files.
 //
 // A transcript that cannot be checked this way (it takes long, or prints
 // more than numbers that vary) carries the line
@@ -344,6 +344,7 @@ TEST(Documents, LabTranscriptsShowWhatTheLabPrints) {
   char folder_template[] = "/tmp/korvid_transcripts_XXXXXX";
   ASSERT_NE(mkdtemp(folder_template), nullptr);
   const std::string folder = folder_template;
+  std::filesystem::create_directory(folder + "/build");
   int checked = 0;
   for (const std::filesystem::path& document : Documents()) {
     for (const Transcript& transcript : ReadTranscripts(document.string())) {
