@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -374,6 +375,45 @@ TEST(Documents, LabTranscriptsShowWhatTheLabPrints) {
   // The documents show the lab's output in several places; finding none means
   // the transcripts' form changed under this test.
   EXPECT_GT(checked, 0);
+}
+
+// The lines shown after "$ COMMAND" in the fenced block that starts with
+// it, or std::nullopt when the document has no such block.
+std::optional<std::string> ShownAfter(const std::filesystem::path& document,
+                                      const std::string& command) {
+  std::ifstream in(document);
+  std::optional<std::string> shown;
+  bool fenced = false;
+  bool first_in_fence = false;
+  for (std::string line; std::getline(in, line);) {
+    if (StartsWith(line, "```")) {
+      if (shown) return shown;
+      fenced = !fenced;
+      first_in_fence = fenced;
+      continue;
+    }
+    if (shown) {
+      *shown += line + "\n";
+    } else if (first_in_fence && line == "$ " + command) {
+      shown.emplace();
+    }
+    first_in_fence = false;
+  }
+  return std::nullopt;
+}
+
+// The counted comparison's table is the committed count baseline's: counts
+// do not vary, so the table is compared byte for byte with what
+// scripts/count-maps makes of the baseline.
+TEST(Documents, CountTableIsTheBaselines) {
+  const std::string command = "scripts/count-maps bench/count-baseline.txt";
+  const std::optional<std::string> shown =
+      ShownAfter(std::filesystem::path(KORVID_SOURCE_DIR) / "docs" / "comparing.md", command);
+  ASSERT_TRUE(shown) << "docs/comparing.md shows no \"$ " << command << "\"";
+  const ProcessResult r =
+      RunProcess("/bin/sh", {"-c", "cd '" + std::string(KORVID_SOURCE_DIR) + "' && " + command});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(*shown, r.out);
 }
 
 }  // namespace
