@@ -183,13 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "valgrind's log are above)\ncount: no counts for BenchmarkFailsWhenMeasured\n",
                  true},
         // Callgrind would count none of the thread's 100000 instructions.
-        BadInput{"ThreadStartedWhenMeasured",
-                 {kFixture, "-benchtime=3x", "BenchmarkThousandInstructions",
-                  "BenchmarkWorkOnAThread"},
-                 "count: BenchmarkWorkOnAThread starts a thread in its measured span, and the "
-                 "counts would miss that thread's work\ncount: no counts for "
-                 "BenchmarkWorkOnAThread\n",
-                 true}),
+        BadInput{
+            "ThreadStartedWhenMeasured",
+            {kFixture, "-benchtime=3x", "BenchmarkThousandInstructions", "BenchmarkWorkOnAThread"},
+            "count: BenchmarkWorkOnAThread starts a thread in its measured span, and the "
+            "counts would miss that thread's work\ncount: no counts for "
+            "BenchmarkWorkOnAThread\n",
+            true}),
     [](const ::testing::TestParamInfo<BadInput>& param) { return param.param.label; });
 
 // Without valgrind on the PATH (every other tool the script uses is there).
