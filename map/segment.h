@@ -130,9 +130,7 @@ class alignas(64) Segment {
 
   // How many keys were placed past `storage`: a probe that has not found its
   // key goes on while this is not 0.
-  static std::uint8_t Overflow(const GroupStorage* storage) {
-    return storage->tags[kOverflowLane];
-  }
+  static std::uint8_t Overflow(const GroupStorage* storage) { return storage->tags[kOverflowLane]; }
 
   // The slot holding `key`, or nullptr.
   const Slot* Find(std::int64_t key, std::uint64_t hash) const {

@@ -489,8 +489,8 @@ TEST(Profiles, ALinkToAFileNotYetWrittenClashesWithThatFile) {
   std::filesystem::create_symlink("x", dir / "lnk");
   std::filesystem::create_symlink(dir / "lnk", dir / "lnk2");
   const ProcessResult r =
-      RunProcess(KORVID_LAB_PATH, {"-test.run=Order", "-test.cpuprofile=" + (dir / "lnk"),
-                                   "-test.trace=" + x});
+      RunProcess(KORVID_LAB_PATH,
+                 {"-test.run=Order", "-test.cpuprofile=" + (dir / "lnk"), "-test.trace=" + x});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "testing: -test.cpuprofile (" + (dir / "lnk") + ") and -test.trace (" + x +
@@ -499,8 +499,8 @@ TEST(Profiles, ALinkToAFileNotYetWrittenClashesWithThatFile) {
 
   // A chain of links, and the link as the later option.
   const ProcessResult chained =
-      RunProcess(KORVID_LAB_PATH, {"-test.run=Order", "-test.memprofile=" + x,
-                                   "-test.trace=" + (dir / "lnk2")});
+      RunProcess(KORVID_LAB_PATH,
+                 {"-test.run=Order", "-test.memprofile=" + x, "-test.trace=" + (dir / "lnk2")});
   EXPECT_EQ(chained.status, 2);
   EXPECT_EQ(chained.err, "testing: -test.memprofile (" + x + ") and -test.trace (" +
                              (dir / "lnk2") + ") name the same file\n");

@@ -27,14 +27,13 @@ TEST(HashMultiplierTest, QualityTestRejectsFewBitsAndShortPeriods) {
     bool good;
   };
   for (const Case c : {
-           Case{kPublicHashMultiplier, true},
-           Case{kPublicHashMultiplier - 1, false},         // even
-           Case{0x0000'0001'0000'0001ull, false},          // two bits set
-           Case{0xFFFF'FFFF'FFFF'FFF1ull, false},          // nearly all set
-           Case{0x5555'5555'5555'5555ull, false},          // period 2
-           Case{0x0F0F'0F0F'0F0F'0F0Full, false},          // period 8
-           Case{0x9E37'79B9'9E37'79B9ull, false},          // period 32
-           Case{0xFFFF'FFFF'0000'0001ull, false},          // halves all set and clear
+           Case{kPublicHashMultiplier, true}, Case{kPublicHashMultiplier - 1, false},  // even
+           Case{0x0000'0001'0000'0001ull, false},  // two bits set
+           Case{0xFFFF'FFFF'FFFF'FFF1ull, false},  // nearly all set
+           Case{0x5555'5555'5555'5555ull, false},  // period 2
+           Case{0x0F0F'0F0F'0F0F'0F0Full, false},  // period 8
+           Case{0x9E37'79B9'9E37'79B9ull, false},  // period 32
+           Case{0xFFFF'FFFF'0000'0001ull, false},  // halves all set and clear
        }) {
     EXPECT_EQ(IsGoodHashMultiplier(c.multiplier), c.good) << std::hex << c.multiplier;
   }
@@ -90,18 +89,20 @@ TEST(SecretHashTest, CraftedKeysPileUpOnlyUnderTheMultiplierTheyWereCraftedFor) 
   constexpr std::size_t kKeys = 3000;
   std::mt19937_64 random(5);
   std::vector<std::int64_t> random_keys;
-  for (std::size_t i = 0; i < kKeys; ++i) random_keys.push_back(static_cast<std::int64_t>(random()));
+  for (std::size_t i = 0; i < kKeys; ++i)
+    random_keys.push_back(static_cast<std::int64_t>(random()));
   const double random_probe = MeanGroupsProbedAfterInserting(IntMap(), random_keys);
   // Against the public multiplier (the hash of a map that draws none), and
   // against one a test picked.
-  for (const std::uint64_t multiplier : {kPublicHashMultiplier, std::uint64_t{0xC2B2AE3D27D4EB4Full}}) {
+  for (const std::uint64_t multiplier :
+       {kPublicHashMultiplier, std::uint64_t{0xC2B2AE3D27D4EB4Full}}) {
     SCOPED_TRACE(testing::Message() << "crafted for " << std::hex << multiplier);
     ASSERT_TRUE(IsGoodHashMultiplier(multiplier));
     const std::vector<std::int64_t> crafted = CraftCollidingKeys(multiplier, kKeys);
     // The attack is real: pinned to the multiplier, a lookup reads about a
     // hundred groups (3000 keys, 15 to a group, one home).
-    const double pinned = MeanGroupsProbedAfterInserting(
-        IntMap::WithHashMultiplier(multiplier), crafted);
+    const double pinned =
+        MeanGroupsProbedAfterInserting(IntMap::WithHashMultiplier(multiplier), crafted);
     EXPECT_GT(pinned, 50.0) << "random keys: " << random_probe;
     // The defence is that the multiplier is secret: with a drawn one the same
     // keys probe like random keys.
