@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <valgrind/valgrind.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -91,7 +92,19 @@ TEST(SecretHashTest, CraftedKeysPileUpOnlyUnderTheMultiplierTheyWereCraftedFor) 
   std::vector<std::int64_t> random_keys;
   for (std::size_t i = 0; i < kKeys; ++i)
     random_keys.push_back(static_cast<std::int64_t>(random()));
-  const double random_probe = MeanGroupsProbedAfterInserting(IntMap(), random_keys);
+  // Each map draws its own multiplier, and one draw spreads a set of keys a
+  // little better or worse than another; now and then a draw spreads these
+  // lattice keys badly (about one in a few hundred), so compare medians of
+  // several draws.
+  constexpr int kDraws = 9;
+  const auto median_over_draws = [](const std::vector<std::int64_t>& keys) {
+    std::vector<double> probes;
+    for (int i = 0; i < kDraws; ++i)
+      probes.push_back(MeanGroupsProbedAfterInserting(IntMap(), keys));
+    std::nth_element(probes.begin(), probes.begin() + kDraws / 2, probes.end());
+    return probes[kDraws / 2];
+  };
+  const double random_probe = median_over_draws(random_keys);
   // Against the public multiplier (the hash of a map that draws none), and
   // against one a test picked.
   for (const std::uint64_t multiplier :
@@ -106,7 +119,7 @@ TEST(SecretHashTest, CraftedKeysPileUpOnlyUnderTheMultiplierTheyWereCraftedFor) 
     EXPECT_GT(pinned, 50.0) << "random keys: " << random_probe;
     // The defence is that the multiplier is secret: with a drawn one the same
     // keys probe like random keys.
-    const double secret = MeanGroupsProbedAfterInserting(IntMap(), crafted);
+    const double secret = median_over_draws(crafted);
     EXPECT_LT(secret, 1.5 * random_probe) << "pinned: " << pinned;
   }
 }
