@@ -117,7 +117,7 @@ class IntTable {
     // A home group that no key passed over ends the probe: the key is absent.
     if (Segment::Overflow(home) == 0) [[likely]]
       return 0;
-    return GetSlow(key, hash);
+    return GetPastHome(key, hash, home);
   }
 
   // Removes `key` and answers whether it was there.
@@ -173,8 +173,9 @@ class IntTable {
   std::size_t SegmentCount() const { return directory_.segments().size(); }
 
  private:
-  [[gnu::noinline]] std::int64_t GetSlow(std::int64_t key, std::uint64_t hash) const {
-    const Slot* slot = directory_.SegmentFor(hash)->Find(key, hash);
+  [[gnu::noinline]] std::int64_t GetPastHome(std::int64_t key, std::uint64_t hash,
+                                             const GroupStorage* home) const {
+    const Slot* slot = directory_.SegmentFor(hash)->FindPastHome(key, hash, home);
     return slot != nullptr ? slot->value : 0;
   }
 

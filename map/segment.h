@@ -150,6 +150,24 @@ class alignas(64) Segment {
     return const_cast<Slot*>(static_cast<const Segment*>(this)->Find(key, hash));
   }
 
+  // The same, for a lookup that has searched the home group `home` already
+  // and found its overflow count not 0: the probe goes on from the group
+  // after it.
+  const Slot* FindPastHome(std::int64_t key, std::uint64_t hash, const GroupStorage* home) const {
+    const TagVector& wanted = WantedTags(hash);
+    const GroupStorage* const first = group(0);
+    const GroupStorage* const last = first + (groups_ - 1);
+    const GroupStorage* storage = home;
+    for (std::uint32_t step = 1; step < groups_; ++step) {
+      storage = storage == last ? first : storage + 1;
+      for (const std::uint32_t i : Group(storage->tags).Match(wanted)) {
+        if (storage->slots[i].key == key) return &storage->slots[i];
+      }
+      if (Overflow(storage) == 0) return nullptr;
+    }
+    return nullptr;
+  }
+
   // The number of groups a lookup of `key` reads, for tests that measure
   // probe lengths.
   std::uint32_t GroupsProbed(std::int64_t key, std::uint64_t hash) const {

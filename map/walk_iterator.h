@@ -85,8 +85,10 @@ class WalkIterator {
       return *this;
     }
     if (--remaining_ > 0) {
-      // Read again: an entry of this group may have been erased since.
-      bits_ &= (bits_ - 1) & FullSlots(group_);
+      // No need to read the tags again: erasing the entry just met empties
+      // its own lane, and a key an erase moves lands in an empty lane of
+      // this group or of a group the walk has met.
+      bits_ &= bits_ - 1;
       if (bits_ == 0) NextGroup();
     }
     return *this;
