@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The gate's slow-path lookups run the map's out-of-line lookup inside the
-# counted span: in both benchmarks GetSlow has instructions of its own.
+# counted span: in both benchmarks GetPastHome has instructions of its own.
 # Usage: slow_path_counted.sh SOURCE_DIR PROGRAM
 set -euo pipefail
 source_dir=$1
@@ -13,10 +13,10 @@ failed=0
 for name in BenchmarkLookupSlowMisses_IntMap BenchmarkLookupSlowHits_IntMap; do
   slow=$(awk -v figure=instructions/op \
     "$(cat "$source_dir/scripts/lib/count-figures.awk" "$source_dir/scripts/lib/callgrind-self.awk")" \
-    "$dumps/$name.callgrind" | awk -F'\t' '$2 ~ /::GetSlow\(/ { sum += $1 } END { print sum + 0 }')
+    "$dumps/$name.callgrind" | awk -F'\t' '$2 ~ /::GetPastHome\(/ { sum += $1 } END { print sum + 0 }')
   # 4096 lookups a call, two calls: hundreds of them at least leave home.
   if ((slow < 10000)); then
-    echo "FAIL: $name: GetSlow ran $slow instructions in the counted span"
+    echo "FAIL: $name: GetPastHome ran $slow instructions in the counted span"
     failed=1
   fi
 done
