@@ -265,12 +265,15 @@ class alignas(64) Segment {
       for (std::uint32_t step = 1; step < groups_ && lane == kSlots; ++step) {
         from = from + 1 == groups_ ? 0 : from + 1;
         // Highest lanes first: keys that arrived when the groups before
-        // were full took the last free slots.
+        // were full took the last free slots. A key in `from` passed `hole`
+        // unless its home is one of hole + 1 .. from: unless its distance
+        // from `hole`, less one and wrapping below zero, is under `step`.
         for (std::uint32_t full = Occupied(from).Bits(); full != 0;) {
           const auto i = static_cast<std::uint32_t>(31 - __builtin_clz(full));
           full ^= std::uint32_t{1} << i;
           const std::uint32_t home = HomeGroup(hash_of(group(from)->slots[i].key));
-          if (Distance(home, hole) < Distance(home, from)) {
+          const std::uint32_t after_hole = home > hole ? home - hole - 1 : home + groups_ - hole - 1;
+          if (after_hole >= step) {
             lane = i;
             break;
           }
@@ -287,11 +290,6 @@ class alignas(64) Segment {
       UncountPassed(hole, from);
       hole = from;
     }
-  }
-
-  // Groups from `from` on to `to`, wrapping.
-  std::uint32_t Distance(std::uint32_t from, std::uint32_t to) const {
-    return to >= from ? to - from : to + groups_ - from;
   }
 
   // Writes an entry into the empty slot `index`. REQUIRES: a lookup of `key`
