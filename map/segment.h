@@ -272,7 +272,8 @@ class alignas(64) Segment {
           const auto i = static_cast<std::uint32_t>(31 - __builtin_clz(full));
           full ^= std::uint32_t{1} << i;
           const std::uint32_t home = HomeGroup(hash_of(group(from)->slots[i].key));
-          const std::uint32_t after_hole = home > hole ? home - hole - 1 : home + groups_ - hole - 1;
+          const std::uint32_t after_hole =
+              home > hole ? home - hole - 1 : home + groups_ - hole - 1;
           if (after_hole >= step) {
             lane = i;
             break;
