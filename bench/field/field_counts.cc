@@ -1,11 +1,7 @@
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "bench/field/cell_keys.h"
-#include "bench/field/cell_run.h"
 #include "bench/field/field_adapters.h"
 #include "bench/field/field_workloads.h"
 #include "bench/maps/field_count_entries.h"
@@ -33,12 +29,6 @@ class ClockMeter {
   runner::BenchContext& b_;
 };
 
-// For work a row needs done first but not counted.
-struct UncountedMeter {
-  void Resume() {}
-  void Pause() {}
-};
-
 const KeySet& RandomKeys() {
   static const KeySet keys(KeyPattern::kRandom, 0);
   return keys;
@@ -52,14 +42,6 @@ const CellKeys& RandomCell() {
 template <class A>
 void Build(std::optional<typename A::Map>& slot, const std::vector<std::int64_t>& keys) {
   A::Emplace(slot, 0);
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    A::Set(*slot, keys[i], static_cast<std::int64_t>(i));
-}
-
-// The map churn starts from: built with a size hint of its size.
-template <class A>
-void BuildHinted(std::optional<typename A::Map>& slot, const std::vector<std::int64_t>& keys) {
-  A::Emplace(slot, static_cast<std::int64_t>(keys.size()));
   for (std::size_t i = 0; i < keys.size(); ++i)
     A::Set(*slot, keys[i], static_cast<std::int64_t>(i));
 }
@@ -107,35 +89,14 @@ template <class A>
 void CountChurn(runner::BenchContext& b) {
   const CellKeys& cell = RandomCell();
   std::optional<typename A::Map> slot;
-  BuildHinted<A>(slot, cell.present);
+  A::Emplace(slot, kCountedEntries);
+  for (std::size_t i = 0; i < cell.present.size(); ++i)
+    A::Set(*slot, cell.present[i], static_cast<std::int64_t>(i));
   std::vector<std::int64_t> oldest = cell.present;
   std::size_t ring_position = 0;
   std::int64_t next = kCountedEntries;
   ClockMeter meter(b);
   Churn<A>(*slot, oldest, ring_position, RandomKeys(), next, b.IterationCount(), meter);
-}
-
-// Lookups on the map churn works on, before it or after churn of ten times
-// the size, with the sweep's keys: after over before is what churn did to
-// this one map.
-template <class A>
-void CountLookupAroundChurn(runner::BenchContext& b, bool hits, bool after_churn) {
-  const CellKeys& cell = RandomCell();
-  std::optional<typename A::Map> slot;
-  BuildHinted<A>(slot, cell.present);
-  std::vector<std::int64_t> hit_keys = cell.hits;
-  if (after_churn) {
-    std::vector<std::int64_t> oldest = cell.present;
-    std::size_t ring_position = 0;
-    std::int64_t next = kCountedEntries;
-    UncountedMeter uncounted;
-    Churn<A>(*slot, oldest, ring_position, RandomKeys(), next, kChurnFactor * kCountedEntries,
-             uncounted);
-    hit_keys = RandomSample(std::move(oldest), cell.hits.size(),
-                            static_cast<std::uint64_t>(kCountedEntries));
-  }
-  ClockMeter meter(b);
-  Lookup<A>(*slot, hits ? hit_keys : cell.misses, b.IterationCount(), meter);
 }
 
 template <class A, KeyPattern kCrafted>
@@ -163,15 +124,7 @@ void AddMap(std::vector<runner::BenchEntry>& table, const std::string& map) {
     table.push_back({"BenchmarkFieldErase" + suffix, CountErase<A>});
     table.push_back({"BenchmarkFieldWalkAfterErase" + suffix,
                      [](runner::BenchContext& b) { CountWalk<A>(b, true); }});
-    table.push_back({"BenchmarkFieldHitBeforeChurn" + suffix,
-                     [](runner::BenchContext& b) { CountLookupAroundChurn<A>(b, true, false); }});
-    table.push_back({"BenchmarkFieldMissBeforeChurn" + suffix,
-                     [](runner::BenchContext& b) { CountLookupAroundChurn<A>(b, false, false); }});
     table.push_back({"BenchmarkFieldChurn" + suffix, CountChurn<A>});
-    table.push_back({"BenchmarkFieldHitAfterChurn" + suffix,
-                     [](runner::BenchContext& b) { CountLookupAroundChurn<A>(b, true, true); }});
-    table.push_back({"BenchmarkFieldMissAfterChurn" + suffix,
-                     [](runner::BenchContext& b) { CountLookupAroundChurn<A>(b, false, true); }});
   }
 }
 
