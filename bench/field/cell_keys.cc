@@ -20,6 +20,14 @@ std::int64_t CraftedKeysNeeded(std::int64_t entries, std::int64_t max_lookups) {
   return entries + LookupCount(entries, max_lookups);
 }
 
+std::vector<std::int64_t> RandomSample(std::vector<std::int64_t> keys, std::size_t count,
+                                       std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::shuffle(keys.begin(), keys.end(), random);
+  keys.resize(std::min(keys.size(), count));
+  return keys;
+}
+
 CellKeys MakeCellKeys(const KeySet& set, std::int64_t entries, std::int64_t max_lookups,
                       bool churn) {
   CellKeys keys;

@@ -3,6 +3,7 @@
 // keys in the same order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,5 +32,10 @@ CellKeys MakeCellKeys(const KeySet& set, std::int64_t entries, std::int64_t max_
 
 // How many keys a crafted set needs for `entries` and the lookups.
 std::int64_t CraftedKeysNeeded(std::int64_t entries, std::int64_t max_lookups);
+
+// `count` of `keys` (all of them if there are fewer), drawn at random in a
+// random order fixed by `seed`, so that counts repeat.
+std::vector<std::int64_t> RandomSample(std::vector<std::int64_t> keys, std::size_t count,
+                                       std::uint64_t seed);
 
 }  // namespace korvid::field

@@ -1,8 +1,10 @@
 // One map through one cell of the sweep: every workload it supports, in a
 // fixed order on the same map (the build is the lookups' and the walk's map;
 // erasure leaves the map the sparse walk visits; churn starts from the
-// hinted build). A session supplies the meter for each workload and takes
-// its result, so the same run is timed, or counted under callgrind.
+// hinted build, and the lookups before and after it are on that one map, so
+// that after over before is churn's own drift). A session supplies the
+// meter for each workload and takes its result, so the same run is timed,
+// or counted under callgrind.
 //
 // Workload names (kWorkloads) and what one operation is:
 //   insert, insert_hint        one insert into a map built from empty
@@ -10,17 +12,20 @@
 //   walk                       one entry visited by a full walk
 //   erase                      one erase, in random order, down to 10%
 //   walk_after_erase           one entry visited, after that erasure
+//   hit_before_churn, miss_before_churn
+//                              as hit and miss, on the hinted build
 //   churn                      one insert of a new key and one erase of the
 //                              oldest, 10 times the size in all
 //   hit_after_churn, miss_after_churn   as hit and miss, after churn
 //   bytes_held, bytes_peak     bytes per entry (a separate, untimed build)
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/field/cell_keys.h"
@@ -29,23 +34,25 @@
 
 namespace korvid::field {
 
-inline constexpr std::array<std::string_view, 12> kWorkloads = {"insert",
+inline constexpr std::array<std::string_view, 14> kWorkloads = {"insert",
                                                                 "insert_hint",
                                                                 "hit",
                                                                 "miss",
                                                                 "walk",
                                                                 "erase",
                                                                 "walk_after_erase",
+                                                                "hit_before_churn",
+                                                                "miss_before_churn",
                                                                 "churn",
                                                                 "hit_after_churn",
                                                                 "miss_after_churn",
                                                                 "bytes_held",
                                                                 "bytes_peak"};
 
-// The workloads that erase; a map without erasure has none of them.
+// The workloads that erase, and the lookups before churn, which are there
+// only to be set against those after it; a map without erasure has none.
 inline bool NeedsErase(std::string_view workload) {
-  return workload == "erase" || workload == "walk_after_erase" || workload == "churn" ||
-         workload == "hit_after_churn" || workload == "miss_after_churn";
+  return workload == "erase" || workload == "walk_after_erase" || workload.ends_with("churn");
 }
 
 // Churn runs this many operations per entry.
@@ -76,16 +83,23 @@ void RunCell(const CellKeys& keys, Session& session) {
   session.Finish("insert_hint", n);
   if constexpr (A::kHasErase) {
     if (keys.churn) {
+      // The same misses before and after; the hits, a sample as large of
+      // the keys present at the time.
+      Lookup<A>(*slot, keys.hits, keys.lookups, session.Start("hit_before_churn"));
+      session.Finish("hit_before_churn", keys.lookups);
+      if (!keys.misses.empty()) {
+        Lookup<A>(*slot, keys.misses, keys.lookups, session.Start("miss_before_churn"));
+        session.Finish("miss_before_churn", keys.lookups);
+      }
       std::vector<std::int64_t> oldest = keys.present;
       std::size_t ring_position = 0;
       std::int64_t next = n;
       Churn<A>(*slot, oldest, ring_position, *keys.set, next, kChurnFactor * n,
                session.Start("churn"));
       session.Finish("churn", kChurnFactor * n);
-      std::mt19937_64 random(static_cast<std::uint64_t>(n));
-      std::shuffle(oldest.begin(), oldest.end(), random);
-      oldest.resize(std::min<std::size_t>(oldest.size(), keys.hits.size()));
-      Lookup<A>(*slot, oldest, keys.lookups, session.Start("hit_after_churn"));
+      const std::vector<std::int64_t> hits_after =
+          RandomSample(std::move(oldest), keys.hits.size(), static_cast<std::uint64_t>(n));
+      Lookup<A>(*slot, hits_after, keys.lookups, session.Start("hit_after_churn"));
       session.Finish("hit_after_churn", keys.lookups);
       if (!keys.misses.empty()) {
         Lookup<A>(*slot, keys.misses, keys.lookups, session.Start("miss_after_churn"));

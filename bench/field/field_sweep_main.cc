@@ -33,8 +33,8 @@ constexpr const char* kUsage = R"(Usage: korvid_field_sweep [--quick | --full] [
 Times IntMap, abseil's flat_hash_map, Boost's unordered_flat_map,
 dense_hash_map and std::unordered_map on the field's workloads: insert
 without and with a size hint, hits in random order, misses, erase, churn at
-a steady size (and lookups after it), a full walk and one after erasing 90%,
-bytes held and peak per entry. The maps take turns in rounds inside this
+a steady size (and lookups before and after it, on the one map), a full
+walk and one after erasing 90%, bytes held and peak per entry. The maps take turns in rounds inside this
 process, pinned to one processor (a round whose processor probes disagree
 with the other rounds' is taken again). Each time is reported as the median
 of the rounds with its range, and as the median of the per-round ratios to

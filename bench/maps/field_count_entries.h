@@ -11,7 +11,8 @@
 // Names are Benchmark<Workload><Size>_<map>: the random key set at 16384
 // entries for every workload a map has; and the insert of 2000 keys crafted
 // against the map's own hash, for the maps whose hash is fixed (IntMap,
-// Boost).
+// Boost). The lookups before and after churn
+// (bench/field/churn_lookup_counts.cc) come after all of those.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +23,6 @@
 namespace korvid::field {
 
 std::vector<runner::BenchEntry> FieldCountBenchmarks();
+std::vector<runner::BenchEntry> FieldChurnLookupCountBenchmarks();
 
 }  // namespace korvid::field

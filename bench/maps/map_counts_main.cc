@@ -154,6 +154,8 @@ std::vector<runner::BenchEntry> Benchmarks() {
   table.push_back({"BenchmarkBuildNoHint1M_reference",
                    [](runner::BenchContext& b) { CountBuildReference(b, kBigN); }});
   for (runner::BenchEntry& entry : field::FieldCountBenchmarks()) table.push_back(std::move(entry));
+  for (runner::BenchEntry& entry : field::FieldChurnLookupCountBenchmarks())
+    table.push_back(std::move(entry));
   return table;
 }
 

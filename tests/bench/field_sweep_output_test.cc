@@ -40,11 +40,14 @@ const std::vector<std::string> kTimedWorkloads = {"insert",
                                                   "walk",
                                                   "erase",
                                                   "walk_after_erase",
+                                                  "hit_before_churn",
+                                                  "miss_before_churn",
                                                   "churn",
                                                   "hit_after_churn",
                                                   "miss_after_churn"};
-const std::set<std::string> kErasing = {"erase", "walk_after_erase", "churn", "hit_after_churn",
-                                        "miss_after_churn"};
+const std::set<std::string> kErasing = {
+    "erase", "walk_after_erase", "hit_before_churn", "miss_before_churn",
+    "churn", "hit_after_churn",  "miss_after_churn"};
 constexpr const char* kHeader =
     "key_set,workload,map,entries,unit,status,median,low,high,ratio,ratio_low,ratio_high,"
     "ratio_against,rounds,note";

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "map/hash_multiplier.h"
@@ -119,15 +120,26 @@ double MeanGroupsProbed(const Map& map, const std::vector<std::int64_t>& keys) {
   return static_cast<double>(groups) / static_cast<double>(keys.size());
 }
 
-// Steady-size churn (insert one, erase one, ten times the size) on a map at
-// its hint's load, 87%, with no growth: the groups read by hits and by
-// misses may exceed those of maps built afresh by at most 10%, since an
-// erase leaves no tombstone and moves back a key that passed over its hole.
-// Probe lengths at this load vary from one arrangement of keys to the next,
-// so each side is the mean of three: three fresh builds, and the churned map
-// after each of its last three rounds; with three multipliers.
-TEST(EraseTest, SteadyChurnDoesNotLengthenProbes) {
+// Steady-size churn (ten times the size) on a map at its hint's load, 87%,
+// with no growth: the groups read by hits and by misses may exceed those of
+// maps built afresh by at most 10%, since an erase leaves no tombstone and
+// moves back a key that passed over its hole. Probe lengths at this load
+// vary from one arrangement of keys to the next, so each side is the mean
+// of three: three fresh builds, and the churned map after each of its last
+// three rounds; with three multipliers. Churn either erases a key drawn at
+// random and then inserts a new one, or inserts first and then erases the
+// oldest key (one entry over the hint for a moment, as the field sweep's
+// churn does).
+struct ChurnOrder {
+  const char* name;
+  bool oldest_first;
+};
+
+class SteadyChurn : public testing::TestWithParam<ChurnOrder> {};
+
+TEST_P(SteadyChurn, DoesNotLengthenProbes) {
   constexpr std::int64_t kSize = 60000;
+  const bool oldest_first = GetParam().oldest_first;
   std::mt19937_64 random(11);
   const auto draw = [&random] { return static_cast<std::int64_t>(random()); };
   std::vector<std::int64_t> absent(kSize);
@@ -150,11 +162,20 @@ TEST(EraseTest, SteadyChurnDoesNotLengthenProbes) {
     const std::size_t bytes = map.AllocatedBytes();
     double churned_hits = 0;
     double churned_misses = 0;
+    std::size_t oldest = 0;  // present[] is the ring of keys in insert order
     for (int round = 1; round <= 10; ++round) {
       for (std::int64_t step = 0; step < kSize; ++step) {
-        const std::size_t victim = random() % present.size();
-        ASSERT_TRUE(map.Erase(present[victim]));
-        map.Set(present[victim] = draw(), 1);
+        if (oldest_first) {
+          const std::int64_t key = draw();
+          map.Set(key, 1);
+          ASSERT_TRUE(map.Erase(present[oldest]));
+          present[oldest] = key;
+          oldest = (oldest + 1) % present.size();
+        } else {
+          const std::size_t victim = random() % present.size();
+          ASSERT_TRUE(map.Erase(present[victim]));
+          map.Set(present[victim] = draw(), 1);
+        }
       }
       if (round > 7) {
         churned_hits += MeanGroupsProbed(map, present) / 3;
@@ -167,6 +188,13 @@ TEST(EraseTest, SteadyChurnDoesNotLengthenProbes) {
     EXPECT_LE(churned_misses, 1.10 * fresh_misses) << "churned " << churned_misses;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, SteadyChurn,
+                         testing::Values(ChurnOrder{"EraseRandomThenInsert", false},
+                                         ChurnOrder{"InsertThenEraseOldest", true}),
+                         [](const testing::TestParamInfo<ChurnOrder>& order) {
+                           return std::string(order.param.name);
+                         });
 
 }  // namespace
 }  // namespace korvid::map_internal
