@@ -11,8 +11,6 @@
 namespace korvid::map_internal {
 namespace {
 
-constexpr std::size_t kPageBytes = std::size_t{4} << 10;
-
 struct CachedRegion {
   void* region;
   std::size_t bytes;
@@ -58,11 +56,6 @@ void* MapRegion(std::size_t bytes) {
 }
 
 }  // namespace
-
-std::size_t RegionBytesFor(std::size_t bytes) {
-  const std::size_t unit = bytes >= kChunkBytes ? kChunkBytes : kPageBytes;
-  return (bytes + unit - 1) / unit * unit;
-}
 
 void* TakeRegion(std::size_t bytes) {
   if (!platform::AllocationAllowed()) throw std::bad_alloc();

@@ -1,6 +1,6 @@
-// Memory for segments that are too large for the heap to serve well and not
-// full-size (those share 2 MiB chunks): whole pages from mmap, kept for
-// reuse once released.
+// Memory for segments that are too large for the heap to serve well and do
+// not share a 2 MiB chunk (segment_allocator.h says which do): whole pages
+// from mmap, kept for reuse once released.
 //
 // glibc serves a block of this size either from the top of its heap, which
 // it trims back to the kernel when the block is freed, or from a mapping of
@@ -14,18 +14,28 @@
 
 #include <cstddef>
 
+#include "map/huge_page_chunks.h"
+
 namespace korvid::map_internal {
+
+inline constexpr std::size_t kRegionPageBytes = std::size_t{4} << 10;
 
 // Segments of at least this many bytes come from regions (or chunks).
 inline constexpr std::size_t kRegionMinBytes = std::size_t{64} << 10;
 // At most this many regions, and this many bytes, wait in the cache; the
-// oldest are unmapped first. 32 MiB holds a 2^20-entry hinted map's segment.
-inline constexpr std::size_t kCachedRegions = 8;
+// oldest are unmapped first. 32 MiB holds a 2^20-entry hinted map's segment,
+// 96 regions the full-size segments that a map built without a hint takes
+// from regions (up to 64 at once before it moves to chunks, a few dozen at
+// the ends of its later bursts of splits).
+inline constexpr std::size_t kCachedRegions = 96;
 inline constexpr std::size_t kCachedRegionBytes = std::size_t{32} << 20;
 
 // The size of the region that holds `bytes`: whole 4 KiB pages, or whole
 // 2 MiB chunks (aligned and marked for huge pages) from one chunk up.
-std::size_t RegionBytesFor(std::size_t bytes);
+constexpr std::size_t RegionBytesFor(std::size_t bytes) {
+  const std::size_t unit = bytes >= kChunkBytes ? kChunkBytes : kRegionPageBytes;
+  return (bytes + unit - 1) / unit * unit;
+}
 
 // A region of `bytes` (a value of RegionBytesFor), counted as allocated: a
 // cached one of that size if there is one. Throws std::bad_alloc.

@@ -1,5 +1,6 @@
 #include "map/segment_allocator.h"
 
+#include <bit>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -30,6 +31,20 @@ Placement PlacementFor(std::size_t bytes) {
   if (bytes > kLargeSegmentBytes && bytes <= kChunkBytes) return {Source::kOwnChunk, kChunkBytes};
   if (bytes >= kRegionMinBytes) return {Source::kRegion, RegionBytesFor(bytes)};
   return {Source::kHeap, bytes};
+}
+
+constexpr std::size_t kFullSizeRegionBytes = RegionBytesFor(Segment::BytesFor(kSegmentGroups));
+
+// The chunks a map of `map_segments` segments may hold: none below
+// kChunkedSegmentsFrom, else one fewer than the count's next power of two
+// fills. Splits double the segment count in bursts; the last 12 to 23
+// segments of a burst take regions, so that no chunk slot stays empty once
+// the burst is over, and the map never holds more during a burst than after
+// it (each split that fills a chunk's last slots gives a region back, and
+// the regions taken after them outweigh those).
+std::size_t ChunksToHold(std::size_t map_segments) {
+  if (map_segments < kChunkedSegmentsFrom) return 0;
+  return std::bit_ceil(map_segments + 1) / kSegmentsPerChunk - 1;
 }
 
 Segment* MakeSegment(void* memory, std::uint32_t groups, std::uint32_t local_depth) {
@@ -73,25 +88,13 @@ void SegmentArena::GiveBackChunks() noexcept {
   carved_ = kSegmentsPerChunk;
 }
 
-Segment* SegmentArena::Allocate(std::uint32_t groups, std::uint32_t local_depth) {
+Segment* SegmentArena::Allocate(std::uint32_t groups, std::uint32_t local_depth,
+                                std::size_t map_segments) {
   const std::size_t bytes = Segment::BytesFor(groups);
   if (groups == kSegmentGroups) {
-    if (!spare_.empty()) {
-      Segment* segment = spare_.back();
-      spare_.pop_back();
-      segment->Init(groups, local_depth);
-      return segment;
-    }
-    if (carved_ == kSegmentsPerChunk) {
-      // Room for the spare list first, so that Release never allocates.
-      spare_.reserve((chunks_.size() + 1) * kSegmentsPerChunk);
-      chunks_.reserve(chunks_.size() + 1);
-      chunks_.push_back(TakeChunk());
-      carved_ = 0;
-    }
-    void* memory = static_cast<char*>(chunks_.back()) + carved_ * bytes;
-    ++carved_;
-    return MakeSegment(memory, groups, local_depth);
+    Segment* segment = AllocateFullSize(map_segments);
+    segment->Init(groups, local_depth);
+    return segment;
   }
   const Placement placement = PlacementFor(bytes);
   void* memory = nullptr;
@@ -110,11 +113,53 @@ Segment* SegmentArena::Allocate(std::uint32_t groups, std::uint32_t local_depth)
   return MakeSegment(memory, groups, local_depth);
 }
 
+// Memory for a full-size segment, not yet initialised: a spare or an
+// uncarved slot of a chunk already held, else a new chunk if the map will
+// fill it, else a region.
+Segment* SegmentArena::AllocateFullSize(std::size_t map_segments) {
+  if (!spare_.empty()) {
+    Segment* segment = spare_.back();
+    spare_.pop_back();
+    return segment;
+  }
+  if (carved_ == kSegmentsPerChunk && chunks_.size() < ChunksToHold(map_segments)) {
+    // Room for the spare list first, so that Release never allocates.
+    spare_.reserve((chunks_.size() + 1) * kSegmentsPerChunk);
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back(TakeChunk());
+    carved_ = 0;
+  }
+  if (carved_ == kSegmentsPerChunk) {
+    void* memory = TakeRegion(kFullSizeRegionBytes);
+    own_bytes_ += kFullSizeRegionBytes;
+    return new (memory) Segment;
+  }
+  void* memory = static_cast<char*>(chunks_.back()) + carved_ * Segment::BytesFor(kSegmentGroups);
+  ++carved_;
+  return new (memory) Segment;
+}
+
+// Some nine chunks per million entries: a scan costs less than a lookup
+// structure that Release would have to keep up without allocating.
+bool SegmentArena::CarvedFromChunk(const Segment* segment) const noexcept {
+  const auto address = reinterpret_cast<std::uintptr_t>(segment);
+  for (const void* chunk : chunks_) {
+    const auto start = reinterpret_cast<std::uintptr_t>(chunk);
+    if (address - start < kChunkBytes) return true;
+  }
+  return false;
+}
+
 void SegmentArena::Release(Segment* segment) noexcept {
   const std::uint32_t groups = segment->groups();
   const std::size_t bytes = Segment::BytesFor(groups);
   if (groups == kSegmentGroups) {
-    spare_.push_back(segment);  // capacity reserved when its chunk was taken
+    if (CarvedFromChunk(segment)) {
+      spare_.push_back(segment);  // capacity reserved when its chunk was taken
+    } else {
+      own_bytes_ -= kFullSizeRegionBytes;
+      GiveBackRegion(segment, kFullSizeRegionBytes);
+    }
     return;
   }
   const Placement placement = PlacementFor(bytes);

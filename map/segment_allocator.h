@@ -1,13 +1,27 @@
 // Where one map's segments come from and go back to. Every byte is visible
 // to the process's allocation counters.
 //
-//   full-size segments (kSegmentGroups groups)   carved from 2 MiB huge-page
-//       chunks that the map owns, kSegmentsPerChunk to a chunk; one released
-//       by a split is kept and reused by the next split
+//   full-size segments (kSegmentGroups groups)
+//     while the map has fewer than kChunkedSegmentsFrom segments
+//                                       a region each (region_cache.h)
+//     from then on                      carved from 2 MiB huge-page chunks
+//                                       that the map owns, kSegmentsPerChunk
+//                                       to a chunk, as many chunks as the
+//                                       next burst of splits fills; a region
+//                                       each for the rest of the burst
+//     released                          a chunk's: kept for the next split;
+//                                       a region: back to the region cache
 //   other segments of more than kLargeSegmentBytes, up to a chunk
-//                                                a huge-page chunk of their own
-//   other segments of at least kRegionMinBytes   a region (region_cache.h)
-//   smaller segments                             operator new
+//                                       a huge-page chunk of their own
+//   other segments of at least kRegionMinBytes
+//                                       a region
+//   smaller segments                    operator new
+//
+// A chunk is held whole, so a map of a few full-size segments in chunks
+// would hold up to eleven unused segments' worth: 256 bytes per entry at
+// 8192 entries. Regions are whole pages of one segment each; chunks pay off
+// from some hundreds of thousands of entries on, where huge pages save the
+// build page faults and give lookups the TLB's reach.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +39,10 @@ inline constexpr std::uint32_t kSegmentsPerChunk =
 // Below this a segment shares the heap with everything else; above it, page
 // faults and TLB reach make huge pages worth a mapping of its own.
 inline constexpr std::size_t kLargeSegmentBytes = std::size_t{1} << 20;
+// Random keys split segments in bursts that double their count. From 64
+// segments on, the unused slots of a burst's chunks cost at most 3.4 bytes
+// per entry while it lasts (still under 40 in all); from 32, up to 6.8.
+inline constexpr std::uint32_t kChunkedSegmentsFrom = 64;
 
 class SegmentArena {
  public:
@@ -35,18 +53,22 @@ class SegmentArena {
   SegmentArena& operator=(const SegmentArena&) = delete;
   ~SegmentArena();  // gives back every chunk; other segments must be released first
 
-  // An empty segment. Throws std::bad_alloc when memory runs out.
-  Segment* Allocate(std::uint32_t groups, std::uint32_t local_depth);
+  // An empty segment for a map that holds `map_segments` segments now
+  // (the one a split or growth replaces among them). Throws std::bad_alloc
+  // when memory runs out.
+  Segment* Allocate(std::uint32_t groups, std::uint32_t local_depth, std::size_t map_segments);
   // REQUIRES: `segment` came from this arena's Allocate.
   void Release(Segment* segment) noexcept;
 
   std::size_t HeldBytes() const;
 
  private:
+  Segment* AllocateFullSize(std::size_t map_segments);
+  bool CarvedFromChunk(const Segment* segment) const noexcept;
   void GiveBackChunks() noexcept;
 
   std::vector<void*> chunks_;
-  std::vector<Segment*> spare_;               // released full-size segments
+  std::vector<Segment*> spare_;               // released full-size segments carved from chunks_
   std::uint32_t carved_ = kSegmentsPerChunk;  // segments carved from chunks_.back()
   std::size_t own_bytes_ = 0;                 // segments allocated one by one
 };

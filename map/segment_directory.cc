@@ -34,7 +34,7 @@ SegmentDirectory::SegmentDirectory() noexcept { UseStaticEmptyEntries(); }
 
 SegmentDirectory::SegmentDirectory(std::uint32_t groups) {
   UseStaticEmptyEntries();
-  TakeOwnEntries(arena_.Allocate(groups, 0));
+  TakeOwnEntries(arena_.Allocate(groups, 0, 0));
 }
 
 SegmentDirectory::SegmentDirectory(SegmentDirectory&& other) noexcept

@@ -80,7 +80,7 @@ class SegmentDirectory {
   // A segment for this directory, not yet linked into it; and the way back
   // for one that was never linked.
   Segment* NewSegment(std::uint32_t groups, std::uint32_t local_depth) {
-    return arena_.Allocate(groups, local_depth);
+    return arena_.Allocate(groups, local_depth, segments_.size());
   }
   void DiscardSegment(Segment* segment) noexcept { arena_.Release(segment); }
 

@@ -173,9 +173,13 @@ TEST(AllocationProfile, RetentionShowsSegmentsUnderFilledMapAsTheTestLogsThem) {
   ASSERT_NE(filled_line, "") << allocated;
   EXPECT_GE(CumulativeOf(filled_line), filled_mib) << allocated;
   EXPECT_LE(CumulativeOf(filled_line), filled_mib * 1.1 + 1) << allocated;
+  // Most of a 2^20-entry map lies in chunks, the rest in page regions.
   const std::string chunk_line = ReportLine(allocated, "korvid::map_internal::TakeChunk");
+  const std::string region_line = ReportLine(allocated, "korvid::map_internal::TakeRegion");
   ASSERT_NE(chunk_line, "") << allocated;
-  EXPECT_GE(CumulativeOf(chunk_line), filled_mib * 0.9) << allocated;
+  ASSERT_NE(region_line, "") << allocated;
+  EXPECT_GE(CumulativeOf(chunk_line), filled_mib * 0.75) << allocated;
+  EXPECT_GE(CumulativeOf(chunk_line) + CumulativeOf(region_line), filled_mib * 0.9) << allocated;
 
   // The map is dropped before the test ends: nothing of it is live.
   const std::string live = Pprof({"--text", "--inuse_space", KORVID_LAB_PATH, profile});
