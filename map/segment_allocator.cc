@@ -60,6 +60,7 @@ static_assert(kSegmentsPerChunk >= 1);
 SegmentArena::SegmentArena(SegmentArena&& other) noexcept
     : chunks_(std::move(other.chunks_)),
       spare_(std::move(other.spare_)),
+      spare_region_(std::exchange(other.spare_region_, nullptr)),
       carved_(std::exchange(other.carved_, kSegmentsPerChunk)),
       own_bytes_(std::exchange(other.own_bytes_, 0)) {
   other.chunks_.clear();
@@ -68,9 +69,10 @@ SegmentArena::SegmentArena(SegmentArena&& other) noexcept
 
 SegmentArena& SegmentArena::operator=(SegmentArena&& other) noexcept {
   if (this != &other) {
-    GiveBackChunks();
+    GiveBackSpares();
     chunks_ = std::move(other.chunks_);
     spare_ = std::move(other.spare_);
+    spare_region_ = std::exchange(other.spare_region_, nullptr);
     carved_ = std::exchange(other.carved_, kSegmentsPerChunk);
     own_bytes_ = std::exchange(other.own_bytes_, 0);
     other.chunks_.clear();
@@ -79,9 +81,13 @@ SegmentArena& SegmentArena::operator=(SegmentArena&& other) noexcept {
   return *this;
 }
 
-SegmentArena::~SegmentArena() { GiveBackChunks(); }
+SegmentArena::~SegmentArena() { GiveBackSpares(); }
 
-void SegmentArena::GiveBackChunks() noexcept {
+void SegmentArena::GiveBackSpares() noexcept {
+  if (spare_region_ != nullptr) {
+    own_bytes_ -= kFullSizeRegionBytes;
+    GiveBackRegion(std::exchange(spare_region_, nullptr), kFullSizeRegionBytes);
+  }
   for (void* chunk : chunks_) GiveBackChunk(chunk);
   std::vector<void*>().swap(chunks_);
   std::vector<Segment*>().swap(spare_);
@@ -115,7 +121,7 @@ Segment* SegmentArena::Allocate(std::uint32_t groups, std::uint32_t local_depth,
 
 // Memory for a full-size segment, not yet initialised: a spare or an
 // uncarved slot of a chunk already held, else a new chunk if the map will
-// fill it, else a region.
+// fill it, else a region (the spare one first).
 Segment* SegmentArena::AllocateFullSize(std::size_t map_segments) {
   if (!spare_.empty()) {
     Segment* segment = spare_.back();
@@ -130,6 +136,7 @@ Segment* SegmentArena::AllocateFullSize(std::size_t map_segments) {
     carved_ = 0;
   }
   if (carved_ == kSegmentsPerChunk) {
+    if (spare_region_ != nullptr) return std::exchange(spare_region_, nullptr);
     void* memory = TakeRegion(kFullSizeRegionBytes);
     own_bytes_ += kFullSizeRegionBytes;
     return new (memory) Segment;
@@ -156,6 +163,8 @@ void SegmentArena::Release(Segment* segment) noexcept {
   if (groups == kSegmentGroups) {
     if (CarvedFromChunk(segment)) {
       spare_.push_back(segment);  // capacity reserved when its chunk was taken
+    } else if (!chunks_.empty() && spare_region_ == nullptr) {
+      spare_region_ = segment;
     } else {
       own_bytes_ -= kFullSizeRegionBytes;
       GiveBackRegion(segment, kFullSizeRegionBytes);

@@ -9,8 +9,10 @@
 //                                       to a chunk, as many chunks as the
 //                                       next burst of splits fills; a region
 //                                       each for the rest of the burst
-//     released                          a chunk's: kept for the next split;
-//                                       a region: back to the region cache
+//     released                          a chunk's: kept for the next splits;
+//                                       a region: back to the region cache,
+//                                       or, once the map holds chunks, one
+//                                       kept for the next region segment
 //   other segments of more than kLargeSegmentBytes, up to a chunk
 //                                       a huge-page chunk of their own
 //   other segments of at least kRegionMinBytes
@@ -65,10 +67,11 @@ class SegmentArena {
  private:
   Segment* AllocateFullSize(std::size_t map_segments);
   bool CarvedFromChunk(const Segment* segment) const noexcept;
-  void GiveBackChunks() noexcept;
+  void GiveBackSpares() noexcept;  // and the chunks
 
   std::vector<void*> chunks_;
   std::vector<Segment*> spare_;               // released full-size segments carved from chunks_
+  Segment* spare_region_ = nullptr;           // a released full-size region, once chunks_ is used
   std::uint32_t carved_ = kSegmentsPerChunk;  // segments carved from chunks_.back()
   std::size_t own_bytes_ = 0;                 // segments allocated one by one
 };
