@@ -24,10 +24,10 @@ inline constexpr std::size_t kRegionPageBytes = std::size_t{4} << 10;
 inline constexpr std::size_t kRegionMinBytes = std::size_t{64} << 10;
 // At most this many regions, and this many bytes, wait in the cache; the
 // oldest are unmapped first. 32 MiB holds a 2^20-entry hinted map's segment,
-// 96 regions the full-size segments that a map built without a hint takes
-// from regions (up to 64 at once before it moves to chunks, a few dozen at
-// the ends of its later bursts of splits).
-inline constexpr std::size_t kCachedRegions = 96;
+// 64 regions the full-size segments that a map built without a hint takes
+// from regions (up to 32 at once before it holds chunks, and 12 to 23 at the
+// end of each later burst of splits).
+inline constexpr std::size_t kCachedRegions = 64;
 inline constexpr std::size_t kCachedRegionBytes = std::size_t{32} << 20;
 
 // The size of the region that holds `bytes`: whole 4 KiB pages, or whole

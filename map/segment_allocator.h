@@ -22,8 +22,8 @@
 // A chunk is held whole, so a map of a few full-size segments in chunks
 // would hold up to eleven unused segments' worth: 256 bytes per entry at
 // 8192 entries. Regions are whole pages of one segment each; chunks pay off
-// from some hundreds of thousands of entries on, where huge pages save the
-// build page faults and give lookups the TLB's reach.
+// from a few hundred thousand entries on, where huge pages save the build
+// page faults and give lookups the TLB's reach.
 #pragma once
 
 #include <cstddef>
@@ -41,10 +41,16 @@ inline constexpr std::uint32_t kSegmentsPerChunk =
 // Below this a segment shares the heap with everything else; above it, page
 // faults and TLB reach make huge pages worth a mapping of its own.
 inline constexpr std::size_t kLargeSegmentBytes = std::size_t{1} << 20;
-// Random keys split segments in bursts that double their count. From 64
-// segments on, the unused slots of a burst's chunks cost at most 3.4 bytes
-// per entry while it lasts (still under 40 in all); from 32, up to 6.8.
-inline constexpr std::uint32_t kChunkedSegmentsFrom = 64;
+// Chunks from this many segments on. A burst of splits (they double the
+// segment count) takes its chunks whole before it fills them: from 32
+// segments (some 280,000 entries) on, the empty slots cost at most 6.7
+// bytes per entry, and a map holds at most about 39.7 bytes per entry from
+// 4096 entries up; from 16, 39.8 with random keys. The first burst with
+// chunks writes into memory that the build has not used before (its old
+// segments' regions go back to the cache), the more the later it comes: at
+// 32 a 2^20-entry build takes no longer than with chunks for every
+// full-size segment.
+inline constexpr std::uint32_t kChunkedSegmentsFrom = 32;
 
 class SegmentArena {
  public:

@@ -166,14 +166,15 @@ TEST(AllocationProfile, RetentionShowsSegmentsUnderFilledMapAsTheTestLogsThem) {
   EXPECT_EQ(ReadFile(profile).rfind("heap profile: ", 0), 0u);
 
   // Everything FilledMap allocated: at least what the test found live after
-  // it (the log rounds down to whole MiB), and not much more than twice that
-  // (what the map gave back while it grew: up to 64 segments, each split
-  // gives its old segment's region back). google-pprof's MB are MiB.
+  // it (the log rounds down to whole MiB), and not much more than one and a
+  // half times that (what the map gave back while it grew: below 32
+  // segments, each split gives its old segment's region back).
+  // google-pprof's MB are MiB.
   const std::string allocated = Pprof({"--text", "--alloc_space", KORVID_LAB_PATH, profile});
   const std::string filled_line = ReportLine(allocated, "korvid::FilledMap");
   ASSERT_NE(filled_line, "") << allocated;
   EXPECT_GE(CumulativeOf(filled_line), filled_mib) << allocated;
-  EXPECT_LE(CumulativeOf(filled_line), filled_mib * 2.2 + 1) << allocated;
+  EXPECT_LE(CumulativeOf(filled_line), filled_mib * 1.7 + 1) << allocated;
   // Most of a 2^20-entry map lies in chunks, the rest in page regions.
   const std::string chunk_line = ReportLine(allocated, "korvid::map_internal::TakeChunk");
   const std::string region_line = ReportLine(allocated, "korvid::map_internal::TakeRegion");
