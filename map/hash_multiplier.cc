@@ -46,6 +46,39 @@ std::uint64_t MixState(std::uint64_t state) {
   return folded ^ (folded >> 29);
 }
 
+// Whether the top bits of key * multiplier spread keys 0, 1, 2, ... evenly:
+// the multiplier, read as a fraction of 2^64, must not lie close to a
+// fraction p/q with a small q, or keys that differ by q get nearly the same
+// top bits and a run of sequential keys fills only about q segments. The
+// continued fraction of multiplier / 2^64 tells: a large partial quotient
+// follows a close approximation. The golden-ratio multiplier's are all 1; a
+// random one has one above 64 before its denominators reach 2^24 about
+// three times in ten.
+bool SpreadsSequentialKeys(std::uint64_t multiplier) {
+  constexpr std::uint64_t kMaxPartialQuotient = 64;
+  constexpr std::uint64_t kDenominatorLimit = std::uint64_t{1} << 24;
+  __extension__ typedef unsigned __int128 Wide;
+  // Euclid's algorithm on 2^64 and the multiplier: the first quotient is
+  // 2^64 / multiplier, and after it both terms fit 64 bits.
+  const Wide first = (Wide{1} << 64) / multiplier;
+  if (first > kMaxPartialQuotient) return false;
+  std::uint64_t previous = multiplier;
+  std::uint64_t remainder = static_cast<std::uint64_t>((Wide{1} << 64) % multiplier);
+  std::uint64_t denominator = static_cast<std::uint64_t>(first);
+  std::uint64_t denominator_before = 1;
+  while (remainder != 0 && denominator < kDenominatorLimit) {
+    const std::uint64_t quotient = previous / remainder;
+    if (quotient > kMaxPartialQuotient) return false;
+    const std::uint64_t next = previous % remainder;
+    previous = remainder;
+    remainder = next;
+    const std::uint64_t next_denominator = quotient * denominator + denominator_before;
+    denominator_before = denominator;
+    denominator = next_denominator;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsGoodHashMultiplier(std::uint64_t multiplier) {
@@ -59,7 +92,7 @@ bool IsGoodHashMultiplier(std::uint64_t multiplier) {
   for (int places = 1; places <= 32; ++places) {
     if (std::popcount(multiplier ^ std::rotr(multiplier, places)) < 16) return false;
   }
-  return true;
+  return SpreadsSequentialKeys(multiplier);
 }
 
 std::uint64_t DrawHashMultiplier() noexcept {

@@ -15,9 +15,12 @@ namespace korvid::map_internal {
 inline constexpr std::uint64_t kPublicHashMultiplier = 0x9E3779B97F4A7C15ull;
 
 // Whether `multiplier` spreads keys well enough: odd, 24 to 40 of its 64 bits
-// set, 4 to 12 of each 16-bit quarter, and at least 16 bits different from
-// each of its rotations by 1 to 32 places (no short period). A multiplier
-// with few set bits, or a repeating pattern, maps sequential keys and keys
+// set, 4 to 12 of each 16-bit quarter, at least 16 bits different from each
+// of its rotations by 1 to 32 places (no short period), and, read as a
+// fraction of 2^64, not close to a fraction with a small denominator (no
+// partial quotient of its continued fraction above 64 before the
+// denominators reach 2^24). A multiplier with few set bits, a repeating
+// pattern, or near a fraction such as 1/3 maps sequential keys and keys
 // with a common stride onto few hash values in their top bits.
 bool IsGoodHashMultiplier(std::uint64_t multiplier);
 

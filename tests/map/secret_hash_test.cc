@@ -28,16 +28,35 @@ TEST(HashMultiplierTest, QualityTestRejectsFewBitsAndShortPeriods) {
     bool good;
   };
   for (const Case c : {
-           Case{kPublicHashMultiplier, true}, Case{kPublicHashMultiplier - 1, false},  // even
-           Case{0x0000'0001'0000'0001ull, false},  // two bits set
-           Case{0xFFFF'FFFF'FFFF'FFF1ull, false},  // nearly all set
-           Case{0x5555'5555'5555'5555ull, false},  // period 2
-           Case{0x0F0F'0F0F'0F0F'0F0Full, false},  // period 8
-           Case{0x9E37'79B9'9E37'79B9ull, false},  // period 32
-           Case{0xFFFF'FFFF'0000'0001ull, false},  // halves all set and clear
+           Case{kPublicHashMultiplier, true},
+           Case{kPublicHashMultiplier - 1, false},  // even
+           Case{0x0000'0001'0000'0001ull, false},   // two bits set
+           Case{0xFFFF'FFFF'FFFF'FFF1ull, false},   // nearly all set
+           Case{0x5555'5555'5555'5555ull, false},   // period 2
+           Case{0x0F0F'0F0F'0F0F'0F0Full, false},   // period 8
+           Case{0x9E37'79B9'9E37'79B9ull, false},   // period 32
+           Case{0xFFFF'FFFF'0000'0001ull, false},   // halves all set and clear
+           // Drawn, and passing every test of bits: near 1/3 and 11/15 of 2^64.
+           Case{0x5555'3D4C'487E'15D1ull, false},
+           Case{0xBBBB'BCD9'81DC'8505ull, false},
+           Case{0xC2B2'AE3D'27D4'EB4Full, true},
+           Case{0xD6E8'FEB8'6659'FD93ull, true},
        }) {
     EXPECT_EQ(IsGoodHashMultiplier(c.multiplier), c.good) << std::hex << c.multiplier;
   }
+}
+
+// Why a multiplier near a simple fraction is refused: keys 0 to 99999 have
+// top hash bits of about three values (near 1/3), so they fill 7 segments
+// where a good multiplier spreads them over 16.
+TEST(HashMultiplierTest, AMultiplierNearASimpleFractionCrowdsSequentialKeys) {
+  const auto segments_for = [](std::uint64_t multiplier) {
+    IntMap map = IntMap::WithHashMultiplier(multiplier);
+    for (std::int64_t key = 0; key < 100000; ++key) map.Set(key, key);
+    return map.SegmentCount();
+  };
+  EXPECT_LT(segments_for(0x5555'3D4C'487E'15D1ull), 8u);
+  EXPECT_EQ(segments_for(kPublicHashMultiplier), 16u);
 }
 
 TEST(HashMultiplierTest, EveryMapDrawsAGoodMultiplierOfItsOwn) {
