@@ -117,7 +117,7 @@ class IntTable {
     // A home group that no key passed over ends the probe: the key is absent.
     if (Segment::Overflow(home) == 0) [[likely]]
       return 0;
-    return GetPastHome(key, hash, home);
+    return GetPastHome(key, hash);
   }
 
   // Removes `key` and answers whether it was there.
@@ -173,9 +173,12 @@ class IntTable {
   std::size_t SegmentCount() const { return directory_.segments().size(); }
 
  private:
-  [[gnu::noinline]] std::int64_t GetPastHome(std::int64_t key, std::uint64_t hash,
-                                             const GroupStorage* home) const {
-    const Slot* slot = directory_.SegmentFor(hash)->FindPastHome(key, hash, home);
+  // Finds the home group again rather than taking it from Get: a third
+  // argument made Get's callers keep more registers live across the call,
+  // which cost every lookup two instructions.
+  [[gnu::noinline]] std::int64_t GetPastHome(std::int64_t key, std::uint64_t hash) const {
+    const ProbeStart start = directory_.Locate(hash);
+    const Slot* slot = start.segment->FindPastHome(key, hash, start.home);
     return slot != nullptr ? slot->value : 0;
   }
 
